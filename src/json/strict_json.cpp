@@ -1,0 +1,123 @@
+#include "json/strict_json.h"
+
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace palvane::json {
+namespace {
+
+// Builds the value like nlohmann's own DOM builder, refusing duplicate names and deep nesting.
+class StrictBuilder {
+public:
+  explicit StrictBuilder(Value& root) : root_(root) {}
+
+  bool null() { return place(Value(nullptr)); }
+  bool boolean(bool value) { return place(Value(value)); }
+  bool number_integer(Value::number_integer_t value) { return place(Value(value)); }
+  bool number_unsigned(Value::number_unsigned_t value) { return place(Value(value)); }
+  bool number_float(Value::number_float_t value, const std::string&) { return place(Value(value)); }
+  bool string(std::string& value) { return place(Value(std::move(value))); }
+  bool binary(Value::binary_t&) { return fail("binary values are not JSON"); }
+
+  bool start_object(std::size_t) {
+    if (!open(Value::object())) {
+      return false;
+    }
+    open_names_.emplace_back();
+    return true;
+  }
+  bool key(std::string& name) {
+    if (!open_names_.back().insert(name).second) {
+      return fail("duplicate member \"" + name + "\"");
+    }
+    pending_key_ = std::move(name);
+    return true;
+  }
+  bool end_object() {
+    open_names_.pop_back();
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    if (!error_) {
+      error_ = describe(e.what());
+    }
+    return false;
+  }
+
+  const std::optional<std::string>& error() const { return error_; }
+
+private:
+  static std::string describe(std::string_view what) {
+    // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; keep the rest.
+    if (auto end = what.find("] "); what.starts_with("[json.exception") && end != what.npos) {
+      what.remove_prefix(end + 2);
+    }
+    return std::string(what);
+  }
+
+  bool fail(std::string reason) {
+    error_ = std::move(reason);
+    return false;
+  }
+
+  Value* place(Value&& value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Value& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    Value& member = parent[std::move(pending_key_)];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool open(Value&& container) {
+    if (stack_.size() >= max_depth) {
+      return fail("nesting deeper than " + std::to_string(max_depth) + " levels");
+    }
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Value*> stack_;
+  std::vector<std::unordered_set<std::string>> open_names_;
+  std::string pending_key_;
+  std::optional<std::string> error_;
+};
+
+} // namespace
+
+std::expected<Value, std::string> parse_strict(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    return std::unexpected("a byte-order mark is not allowed before JSON");
+  }
+  Value root;
+  StrictBuilder builder(root);
+  // strict = true: only white space may follow the value. Comments are never accepted.
+  const bool complete = Value::sax_parse(text.begin(), text.end(), &builder,
+                                         Value::input_format_t::json, /*strict=*/true,
+                                         /*ignore_comments=*/false);
+  if (!complete) {
+    return std::unexpected(builder.error().value_or("invalid JSON"));
+  }
+  return root;
+}
+
+std::string to_compact_text(const Value& value) {
+  return value.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+} // namespace palvane::json

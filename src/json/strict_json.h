@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace palvane::json {
+
+using Value = nlohmann::ordered_json;
+
+inline constexpr std::size_t max_depth = 128;
+
+// Reads one JSON text strictly: a duplicate member name, nesting deeper than max_depth, a leading
+// byte-order mark or anything but JSON white space around the value is an error. Member order is
+// kept. The error is a one-line description of what is wrong and where.
+std::expected<Value, std::string> parse_strict(std::string_view text);
+
+// Compact serialisation with members in their order; invalid UTF-8 in strings becomes U+FFFD.
+std::string to_compact_text(const Value& value);
+
+} // namespace palvane::json
