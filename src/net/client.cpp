@@ -1,0 +1,101 @@
+#include "net/client.h"
+
+#include "net/curl_url.h"
+#include "net/hop.h"
+#include "net/proxy.h"
+#include "net/redact.h"
+#include "net/redirect.h"
+
+#include <curl/curl.h>
+#include <memory>
+
+namespace palvane::net {
+
+namespace {
+
+NoResponse failure(const std::string& description) {
+  return {NoResponse::Reason::failed, without_credentials(description)};
+}
+
+bool sendable(const Request& request) {
+  for (const Header& header : request.headers) {
+    if (!is_token(header.name) || !is_sendable_value(header.value)) {
+      return false;
+    }
+  }
+  return !request.user_agent || is_sendable_value(*request.user_agent);
+}
+
+struct FreeEasy {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+} // namespace
+
+std::expected<Client, std::string> Client::create() {
+  // Once per process; a function-local static makes the first call thread-safe.
+  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (initialised != CURLE_OK) {
+    return std::unexpected("Could not initialise the HTTP client: " +
+                           std::string{curl_easy_strerror(initialised)});
+  }
+  return Client{};
+}
+
+Outcome Client::send(const Request& request) const {
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + request.time_limit;
+  if (request.time_limit <= milliseconds::zero()) {
+    return std::unexpected(failure("The time limit must be longer than zero."));
+  }
+  if (!is_token(request.method)) {
+    return std::unexpected(failure("The request method is not a valid HTTP method."));
+  }
+  if (!sendable(request)) {
+    return std::unexpected(failure("A request header cannot be sent as it stands."));
+  }
+  auto url = CurlUrl::parse(request.url);
+  if (!url) {
+    return std::unexpected(failure("The address is not a valid URL: " + url.error()));
+  }
+  std::unique_ptr<CURL, FreeEasy> easy{curl_easy_init()};
+  if (!easy) {
+    return std::unexpected(failure("Could not create a libcurl handle."));
+  }
+
+  Resend next{request.method, request.body, request.headers};
+  for (int redirects = 0;; ++redirects) {
+    std::string scheme = url->scheme();
+    if (scheme != "http" && scheme != "https") {
+      return std::unexpected(failure(redirects == 0
+                                         ? "Only http and https addresses are supported."
+                                         : "A redirect led to " + url->text() +
+                                               ", which is not an http or https address."));
+    }
+    auto time_left = ceil<milliseconds>(deadline - steady_clock::now());
+    if (time_left <= milliseconds::zero()) {
+      return std::unexpected(NoResponse{NoResponse::Reason::timed_out,
+                                        "The time limit of " +
+                                            std::to_string(request.time_limit.count()) +
+                                            " ms ran out before the response arrived."});
+    }
+    auto proxy = choose_proxy(scheme, url->host(), process_environment);
+    Hop hop = run_hop(easy.get(), {*url, next, request.user_agent, proxy, time_left,
+                                   request.follow_redirects, request.body_mode});
+    if (!hop.redirect) {
+      return std::move(hop.outcome);
+    }
+    if (redirects == max_redirects) {
+      return std::unexpected(
+          failure("The server redirected more than " + std::to_string(max_redirects) + " times."));
+    }
+    auto target = url->resolve(*hop.outcome->headers.find("Location"));
+    if (!target) {
+      return std::unexpected(failure("The redirect address is not a valid URL: " + target.error()));
+    }
+    follow_redirect(next, hop.outcome->status, !url->same_origin(*target));
+    url = std::move(target);
+  }
+}
+
+} // namespace palvane::net

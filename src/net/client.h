@@ -1,0 +1,25 @@
+#pragma once
+
+#include "net/http_types.h"
+
+#include <expected>
+#include <string>
+
+namespace palvane::net {
+
+// The HTTP/1.1 client: one libcurl easy handle per request, http and https only, TLS 1.2 or
+// later against the embedded roots, proxies from the environment chosen anew for every hop, and
+// redirects followed by us (at most ten) when the request asks for it.
+class Client {
+public:
+  // Fails only when libcurl cannot be initialised; the text says why.
+  static std::expected<Client, std::string> create();
+
+  // Safe to call from any number of threads at once.
+  Outcome send(const Request& request) const;
+
+private:
+  Client() = default;
+};
+
+} // namespace palvane::net

@@ -1,0 +1,290 @@
+#include "net/hop.h"
+
+#include "net/ca_bundle.h"
+#include "net/redact.h"
+
+#include <charconv>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace palvane::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Why the hop was ended on purpose (libcurl then reports a write error).
+enum class Stop { none, redirect, head_only, too_long, sink };
+
+struct Transfer {
+  Transfer(CURL* easy, const HopRequest& request) : easy(easy), request(request) {}
+
+  CURL* easy;
+  const HopRequest& request;
+  std::vector<Header> fields;
+  int status = 0;
+  bool head_done = false;
+  Clock::time_point head_arrived;
+  Stop stop = Stop::none;
+  std::string bytes;
+  std::exception_ptr sink_error;
+};
+
+std::string_view trim(std::string_view text) {
+  auto start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+std::optional<unsigned long long> content_length(const Headers& headers) {
+  auto value = headers.find("Content-Length");
+  if (!value) {
+    return std::nullopt;
+  }
+  unsigned long long length = 0;
+  auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), length);
+  if (error != std::errc{} || end != value->data() + value->size()) {
+    return std::nullopt;
+  }
+  return length;
+}
+
+Stop stop_at_head(const Transfer& transfer, const Headers& headers) {
+  if (transfer.request.follow_redirects && is_followed_redirect(transfer.status)) {
+    if (auto location = headers.find("Location"); location && !location->empty()) {
+      return Stop::redirect;
+    }
+  }
+  if (std::holds_alternative<HeadOnly>(transfer.request.body_mode)) {
+    return Stop::head_only;
+  }
+  if (auto* keep = std::get_if<KeepBody>(&transfer.request.body_mode)) {
+    if (auto length = content_length(headers); length && *length > keep->cap) {
+      return Stop::too_long;
+    }
+  }
+  return Stop::none;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::size_t length = size * count;
+  if (transfer.head_done) {
+    return length; // trailers after a chunked body
+  }
+  std::string_view line{data, length};
+  while (line.ends_with('\n') || line.ends_with('\r')) {
+    line.remove_suffix(1);
+  }
+  if (line.starts_with("HTTP/")) {
+    transfer.fields.clear(); // a new head: an informational one came before
+    return length;
+  }
+  if (line.empty()) {
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) {
+      return length;
+    }
+    transfer.status = static_cast<int>(status);
+    transfer.head_done = true;
+    transfer.head_arrived = Clock::now();
+    transfer.stop = stop_at_head(transfer, Headers{transfer.fields});
+    return transfer.stop == Stop::none ? length : 0;
+  }
+  if ((line.front() == ' ' || line.front() == '\t') && !transfer.fields.empty()) {
+    transfer.fields.back().value.append(" ").append(trim(line)); // obsolete line folding
+    return length;
+  }
+  if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    transfer.fields.push_back(
+        {std::string{line.substr(0, colon)}, std::string{trim(line.substr(colon + 1))}});
+  }
+  return length;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view chunk{data, size * count};
+  if (auto* keep = std::get_if<KeepBody>(&transfer.request.body_mode)) {
+    if (chunk.size() > keep->cap - transfer.bytes.size()) {
+      transfer.stop = Stop::too_long;
+      return 0;
+    }
+    transfer.bytes.append(chunk);
+    return chunk.size();
+  }
+  if (auto* stream = std::get_if<StreamBody>(&transfer.request.body_mode)) {
+    try {
+      if (stream->sink(chunk)) {
+        return chunk.size();
+      }
+      transfer.stop = Stop::sink;
+    } catch (...) {
+      transfer.sink_error = std::current_exception(); // rethrown once libcurl has returned
+    }
+  }
+  return 0;
+}
+
+struct FreeList {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, FreeList>;
+
+bool append(HeaderList& list, const std::string& line) {
+  curl_slist* head = curl_slist_append(list.get(), line.c_str());
+  if (head == nullptr) {
+    return false;
+  }
+  (void)list.release();
+  list.reset(head);
+  return true;
+}
+
+std::optional<HeaderList> header_list(const Resend& send, bool has_body) {
+  HeaderList list;
+  for (const Header& header : send.headers) {
+    // "Name;" is libcurl's way to send a header with an empty value.
+    if (!append(list,
+                header.value.empty() ? header.name + ";" : header.name + ": " + header.value)) {
+      return std::nullopt;
+    }
+  }
+  // libcurl would add a form Content-Type and an Expect: 100-continue of its own.
+  if (has_body && !send.headers.contains("Content-Type") && !append(list, "Content-Type:")) {
+    return std::nullopt;
+  }
+  if (!send.headers.contains("Expect") && !append(list, "Expect:")) {
+    return std::nullopt;
+  }
+  return list;
+}
+
+std::string describe(CURLcode code, const char* errors) {
+  return without_credentials(*errors != '\0' ? errors : curl_easy_strerror(code));
+}
+
+} // namespace
+
+Hop run_hop(CURL* easy, const HopRequest& request) {
+  const Resend& send = request.send;
+  bool is_head = send.method == "HEAD";
+  // Methods that carry content get a Content-Length even when there is none.
+  bool has_payload = !is_head && (send.body || send.method == "POST" || send.method == "PUT" ||
+                                  send.method == "PATCH");
+  std::string_view payload = send.body ? std::string_view{*send.body} : std::string_view{};
+
+  Transfer transfer{easy, request};
+  char errors[CURL_ERROR_SIZE] = {};
+  auto headers = header_list(send, has_payload);
+  if (!headers) {
+    return {std::unexpected(NoResponse{NoResponse::Reason::failed, "Out of memory."})};
+  }
+  curl_blob roots{const_cast<char*>(ca_bundle_pem.data()), ca_bundle_pem.size(), CURL_BLOB_NOCOPY};
+
+  curl_easy_reset(easy);
+  CURLcode setup = CURLE_OK;
+  auto set = [&](CURLoption option, auto value) {
+    if (setup == CURLE_OK) {
+      setup = curl_easy_setopt(easy, option, value);
+    }
+  };
+  set(CURLOPT_ERRORBUFFER, errors);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_CURLU, request.url.handle());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_left.count()));
+  // Only the embedded roots are trusted, for the server and for an https proxy alike.
+  set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_CAINFO_BLOB, &roots);
+  set(CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+  set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_PROXY_CAINFO_BLOB, &roots);
+  // The proxy was chosen by us; an empty NOPROXY keeps libcurl from reading the environment.
+  set(CURLOPT_PROXY, request.proxy ? request.proxy->c_str() : "");
+  set(CURLOPT_NOPROXY, "");
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_HEADERFUNCTION, on_header);
+  set(CURLOPT_HEADERDATA, &transfer);
+  set(CURLOPT_WRITEFUNCTION, on_body);
+  set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_HTTPHEADER, headers->get());
+  if (request.user_agent) {
+    set(CURLOPT_USERAGENT, request.user_agent->c_str());
+  }
+  if (is_head) {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (send.method == "GET" && !has_payload) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    if (has_payload) {
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+      set(CURLOPT_POSTFIELDS, payload.data());
+    }
+    if (send.method != "POST") {
+      set(CURLOPT_CUSTOMREQUEST, send.method.c_str());
+    }
+  }
+
+  CURLcode result = setup == CURLE_OK ? curl_easy_perform(easy) : setup;
+  // The handle must not keep pointers into this frame.
+  curl_easy_reset(easy);
+  if (transfer.sink_error) {
+    std::rethrow_exception(transfer.sink_error);
+  }
+
+  if (!transfer.head_done) {
+    if (setup != CURLE_OK) {
+      return {std::unexpected(
+          NoResponse{NoResponse::Reason::failed,
+                     "Could not set up the request: " + std::string{curl_easy_strerror(setup)}})};
+    }
+    auto reason = result == CURLE_OPERATION_TIMEDOUT ? NoResponse::Reason::timed_out
+                                                     : NoResponse::Reason::failed;
+    std::string description =
+        result == CURLE_OK ? "The server sent no response." : describe(result, errors);
+    return {std::unexpected(NoResponse{reason, std::move(description)})};
+  }
+
+  Response response{transfer.status,
+                    Headers{std::move(transfer.fields)},
+                    request.url.text(),
+                    transfer.head_arrived,
+                    {}};
+  Body& body = response.body;
+  switch (transfer.stop) {
+  case Stop::redirect:
+    return {std::move(response), true};
+  case Stop::head_only:
+    body.state = BodyState::not_read;
+    break;
+  case Stop::too_long:
+    body.state = BodyState::too_long;
+    break;
+  case Stop::sink:
+    body.state = BodyState::stopped;
+    break;
+  case Stop::none:
+    if (result == CURLE_OK) {
+      body.state = BodyState::complete;
+      body.bytes = std::move(transfer.bytes);
+    } else {
+      body.state = result == CURLE_OPERATION_TIMEDOUT ? BodyState::timed_out : BodyState::failed;
+      body.description = describe(result, errors);
+    }
+    break;
+  }
+  return {std::move(response)};
+}
+
+} // namespace palvane::net

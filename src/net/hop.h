@@ -1,0 +1,33 @@
+#pragma once
+
+#include "net/curl_url.h"
+#include "net/http_types.h"
+#include "net/redirect.h"
+
+#include <chrono>
+#include <curl/curl.h>
+#include <optional>
+#include <string>
+
+namespace palvane::net {
+
+struct HopRequest {
+  const CurlUrl& url;
+  const Resend& send;
+  const std::optional<std::string>& user_agent;
+  const std::optional<std::string>& proxy; // nullopt: connect directly
+  std::chrono::milliseconds time_left;
+  bool follow_redirects;
+  const BodyMode& body_mode;
+};
+
+struct Hop {
+  Outcome outcome;
+  // The response is a redirect to follow; its body was not read.
+  bool redirect = false;
+};
+
+// One HTTP exchange on the easy handle, which is reset first and keeps its connection cache.
+Hop run_hop(CURL* easy, const HopRequest& request);
+
+} // namespace palvane::net

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "net/headers.h"
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace palvane::net {
+
+// Keep the body in memory; a longer body is not kept and counts as too long.
+struct KeepBody {
+  std::size_t cap;
+};
+
+// Hand the body to a sink chunk by chunk; the sink returns false to stop the transfer.
+struct StreamBody {
+  std::function<bool(std::string_view chunk)> sink;
+};
+
+// End the request once the final response head has arrived; the body is never read.
+struct HeadOnly {};
+
+using BodyMode = std::variant<KeepBody, StreamBody, HeadOnly>;
+
+inline constexpr std::size_t default_body_cap = 8 * 1024 * 1024;
+
+struct Request {
+  // The time limit covers the whole request: every redirect hop, the head and the body.
+  Request(std::string method, std::string url, std::chrono::milliseconds time_limit)
+      : method(std::move(method)), url(std::move(url)), time_limit(time_limit) {}
+
+  std::string method;
+  std::string url;
+  std::chrono::milliseconds time_limit;
+  Headers headers;
+  std::optional<std::string> body;
+  bool follow_redirects = true;
+  // No User-Agent header is sent unless one is given.
+  std::optional<std::string> user_agent;
+  BodyMode body_mode = KeepBody{default_body_cap};
+};
+
+enum class BodyState {
+  complete,  // all of it; the bytes are kept only with KeepBody
+  failed,    // the transfer broke off mid-body
+  too_long,  // longer than KeepBody's cap
+  timed_out, // the time limit ran out mid-body
+  stopped,   // the sink asked to stop
+  not_read,  // HeadOnly
+};
+
+struct Body {
+  BodyState state = BodyState::not_read;
+  std::string bytes;
+  std::string description; // for failed and timed_out
+};
+
+struct Response {
+  int status = 0;
+  Headers headers;
+  std::string url; // the final address, after redirects
+  std::chrono::steady_clock::time_point head_arrived;
+  Body body;
+};
+
+struct NoResponse {
+  enum class Reason { timed_out, failed };
+  Reason reason = Reason::failed;
+  std::string description; // never holds a user name or password
+};
+
+using Outcome = std::expected<Response, NoResponse>;
+
+} // namespace palvane::net
