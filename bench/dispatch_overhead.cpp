@@ -1,0 +1,90 @@
+// Compares 1,000 palvane_health calls through the real command table and dispatcher with the
+// same 1,000 requests made with libcurl directly, against one loopback server.
+#include "shell/command_table.h"
+#include "shell/dispatch.h"
+
+#include <chrono>
+#include <cstdio>
+#include <curl/curl.h>
+#include <future>
+#include <httplib.h>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int calls = 1000;
+
+class SilentApp final : public palvane::shell::AppHandle {
+public:
+  void emit(std::string_view, const palvane::json::Value&) override {}
+};
+
+double through_dispatcher(const std::string& endpoint) {
+  SilentApp app;
+  palvane::shell::TaskRuntime runtime;
+  palvane::json::Value args = palvane::json::Value::object();
+  args["endpoint"] = endpoint;
+  const auto started = Clock::now();
+  for (int i = 0; i < calls; ++i) {
+    std::promise<palvane::shell::CommandResult> answered;
+    auto answer = answered.get_future();
+    palvane::shell::dispatch_command(
+        palvane::shell::command_table(), runtime, {app},
+        {"palvane_health", args, [&answered](palvane::shell::CommandResult r) {
+           answered.set_value(std::move(r));
+         }});
+    if (const auto result = answer.get(); !result || !(*result)["ok"].get<bool>()) {
+      std::fprintf(stderr, "a health call failed\n");
+    }
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
+  return size * count;
+}
+
+double with_libcurl(const std::string& endpoint) {
+  const std::string address = endpoint + "/health";
+  const auto started = Clock::now();
+  for (int i = 0; i < calls; ++i) {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    if (curl_easy_perform(easy) != CURLE_OK) {
+      std::fprintf(stderr, "a libcurl request failed\n");
+    }
+    curl_easy_cleanup(easy);
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+} // namespace
+
+int main() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  httplib::Server server;
+  server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&server] { server.listen_after_bind(); });
+  const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
+
+  with_libcurl(endpoint); // warm both paths once before measuring
+  through_dispatcher(endpoint);
+  const double direct = with_libcurl(endpoint);
+  const double dispatched = through_dispatcher(endpoint);
+
+  std::printf("%d health requests to a loopback server\n", calls);
+  std::printf("  libcurl directly:     %8.1f ms (%6.1f us each)\n", direct, direct * 1000 / calls);
+  std::printf("  through dispatcher:   %8.1f ms (%6.1f us each)\n", dispatched,
+              dispatched * 1000 / calls);
+  std::printf("  ratio dispatcher/direct: %.2f\n", dispatched / direct);
+
+  server.stop();
+  serving.join();
+  curl_global_cleanup();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "json/strict_json.h"
+#include <string_view>
+
+namespace palvane::shell {
+
+// What a command may ask of the running application, whichever shell hosts it.
+class AppHandle {
+public:
+  virtual ~AppHandle() = default;
+
+  // Sends an event to every listener of the page. Safe to call from any thread.
+  virtual void emit(std::string_view event, const json::Value& payload) = 0;
+};
+
+} // namespace palvane::shell

@@ -1,0 +1,41 @@
+#include "shell/dispatch.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace palvane::shell {
+namespace {
+
+CommandResult run(const Command& command, const CommandContext& context, const json::Value& args) {
+  auto arguments = read_arguments(command.name, command.args, args);
+  if (!arguments) {
+    return std::unexpected(std::move(arguments.error()));
+  }
+  return command.body(*arguments, context);
+}
+
+} // namespace
+
+bool dispatch_command(std::span<const Command> table, TaskRuntime& runtime,
+                      const CommandContext& context, CommandCall call) {
+  const auto found = std::ranges::find(table, std::string_view(call.name), &Command::name);
+  if (found == table.end()) {
+    return false;
+  }
+  const Command& command = *found;
+  if (command.runs_on == RunsOn::main_thread) {
+    call.respond(run(command, context, call.args));
+    return true;
+  }
+  // The table outlives every task: it is static, or owned by whoever owns the runtime.
+  runtime.spawn([&command, context, call = std::move(call)] {
+    call.respond(run(command, context, call.args));
+  });
+  return true;
+}
+
+std::string command_not_found(std::string_view name) {
+  return fmt::format("Command {} not found", name);
+}
+
+} // namespace palvane::shell

@@ -1,0 +1,39 @@
+#include "shell/task_runtime.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace palvane::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TaskRuntime, DestructionWaitsForEveryTask) {
+  std::atomic<int> finished = 0;
+  {
+    TaskRuntime runtime;
+    for (int i = 0; i < 20; ++i) {
+      runtime.spawn([&finished] {
+        std::this_thread::sleep_for(5ms);
+        ++finished;
+      });
+    }
+  }
+  EXPECT_EQ(finished, 20);
+}
+
+TEST(TaskRuntime, IdleWorkersEnd) {
+  TaskRuntime runtime(50ms);
+  std::atomic<bool> done = false;
+  runtime.spawn([&done] { done = true; });
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (runtime.worker_count() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(done);
+  EXPECT_EQ(runtime.worker_count(), 0u);
+}
+
+} // namespace
+} // namespace palvane::shell

@@ -1,0 +1,117 @@
+// palvane-invoke CMD 'JSON-ARGS'
+// palvane-invoke --parallel '[["CMD", {ARGS}], …]'
+//
+// Prints every event a command sends as {"event":…,"payload":…} and every answer as
+// {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
+// calls run at once and each answer carries the call's "index". Exits 0 when every call
+// succeeded, 1 when one was rejected, 2 on a usage error.
+#include "shell/command_table.h"
+#include "shell/dispatch.h"
+
+#include "json/strict_json.h"
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using palvane::json::Value;
+
+class PrintingApp final : public palvane::shell::AppHandle {
+public:
+  void emit(std::string_view event, const Value& payload) override {
+    Value line = Value::object();
+    line["event"] = std::string(event);
+    line["payload"] = payload;
+    print(line);
+  }
+
+  void print(const Value& line) {
+    std::lock_guard lock(mutex_);
+    std::puts(palvane::json::to_compact_text(line).c_str());
+    std::fflush(stdout);
+  }
+
+private:
+  std::mutex mutex_;
+};
+
+struct Call {
+  std::string name;
+  Value args;
+};
+
+int usage(const char* problem) {
+  std::fprintf(stderr,
+               "palvane-invoke: %s\nusage: palvane-invoke CMD 'JSON-ARGS'\n"
+               "       palvane-invoke --parallel '[[\"CMD\", {ARGS}], ...]'\n",
+               problem);
+  return 2;
+}
+
+std::optional<std::vector<Call>> read_calls(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--parallel") {
+    auto list = palvane::json::parse_strict(argv[2]);
+    if (!list || !list->is_array()) {
+      return std::nullopt;
+    }
+    std::vector<Call> calls;
+    for (const Value& item : *list) {
+      if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_object()) {
+        return std::nullopt;
+      }
+      calls.push_back({item[0].get<std::string>(), item[1]});
+    }
+    return calls;
+  }
+  if (argc == 3) {
+    auto args = palvane::json::parse_strict(argv[2]);
+    if (!args || !args->is_object()) {
+      return std::nullopt;
+    }
+    return std::vector<Call>{{argv[1], *args}};
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  auto calls = read_calls(argc, argv);
+  if (!calls) {
+    return usage("expected a command and a JSON object, or --parallel and a JSON list of pairs");
+  }
+  const bool parallel = std::string_view(argv[1]) == "--parallel";
+
+  PrintingApp app;
+  std::atomic<bool> all_ok = true;
+  {
+    palvane::shell::TaskRuntime runtime;
+    const palvane::shell::CommandContext context{app};
+    for (std::size_t index = 0; index < calls->size(); ++index) {
+      Call& call = (*calls)[index];
+      const auto answer = [&app, &all_ok, parallel, index](palvane::shell::CommandResult result) {
+        Value line = Value::object();
+        if (parallel) {
+          line["index"] = index;
+        }
+        line["ok"] = result.has_value();
+        if (result) {
+          line["value"] = std::move(*result);
+        } else {
+          line["error"] = std::move(result.error());
+          all_ok = false;
+        }
+        app.print(line);
+      };
+      if (!palvane::shell::dispatch_command(palvane::shell::command_table(), runtime, context,
+                                            {call.name, std::move(call.args), answer})) {
+        answer(std::unexpected(palvane::shell::command_not_found(call.name)));
+      }
+    }
+  } // the runtime waits for every task here
+  return all_ok ? 0 : 1;
+}
