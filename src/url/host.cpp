@@ -1,10 +1,10 @@
 #include "url/host.h"
 
+#include "text/utf8.h"
 #include "url/idna.h"
 #include "url/ipv4.h"
 #include "url/ipv6.h"
 #include "url/percent_encode.h"
-#include "url/utf8.h"
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
   if (!special) {
     return parse_opaque_host(input);
   }
-  const std::string domain = to_well_formed_utf8(percent_decode(input));
+  const std::string domain = text::lossy_utf8(percent_decode(input));
   auto ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain || contains_any(*ascii_domain, is_forbidden_domain_code_point)) {
     return std::nullopt;

@@ -1,9 +1,9 @@
 #include "url/parser.h"
 
+#include "text/utf8.h"
 #include "url/host.h"
 #include "url/path.h"
 #include "url/percent_encode.h"
-#include "url/utf8.h"
 
 namespace palvane::url {
 namespace {
@@ -42,7 +42,7 @@ std::string prepare_input(std::string_view input) {
       cleaned += c;
     }
   }
-  return to_well_formed_utf8(cleaned);
+  return text::lossy_utf8(cleaned);
 }
 
 enum class State {
