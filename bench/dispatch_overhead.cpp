@@ -13,7 +13,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int calls = 1000;
+// Measured in interleaved rounds so that drift on a busy machine hits every way alike.
+constexpr int rounds = 10;
+constexpr int calls = 100;
+constexpr int total = rounds * calls;
 
 class SilentApp final : public palvane::shell::AppHandle {
 public:
@@ -73,15 +76,18 @@ int main() {
   std::thread serving([&server] { server.listen_after_bind(); });
   const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
 
-  with_libcurl(endpoint); // warm both paths once before measuring
+  with_libcurl(endpoint); // warm every path once before measuring
   through_dispatcher(endpoint);
-  const double direct = with_libcurl(endpoint);
-  const double dispatched = through_dispatcher(endpoint);
+  double direct = 0, dispatched = 0;
+  for (int round = 0; round < rounds; ++round) {
+    direct += with_libcurl(endpoint);
+    dispatched += through_dispatcher(endpoint);
+  }
 
-  std::printf("%d health requests to a loopback server\n", calls);
-  std::printf("  libcurl directly:     %8.1f ms (%6.1f us each)\n", direct, direct * 1000 / calls);
+  std::printf("%d health requests each way to a loopback server\n", total);
+  std::printf("  libcurl directly:     %8.1f ms (%6.1f us each)\n", direct, direct * 1000 / total);
   std::printf("  through dispatcher:   %8.1f ms (%6.1f us each)\n", dispatched,
-              dispatched * 1000 / calls);
+              dispatched * 1000 / total);
   std::printf("  ratio dispatcher/direct: %.2f\n", dispatched / direct);
 
   server.stop();
