@@ -1,7 +1,10 @@
 // Building Tabulet-style addresses one path segment at a time.
+#include "text/utf8.h"
 #include "url/url.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 namespace palvane::url {
@@ -17,6 +20,10 @@ struct PushCase {
   std::string name;
   std::string expected_href;
 };
+
+void PrintTo(const PushCase& c, std::ostream* out) {
+  *out << nlohmann::json(text::lossy_utf8(c.name)).dump(-1, ' ', true);
+}
 
 class PushPathSegment : public ::testing::TestWithParam<PushCase> {};
 
@@ -72,6 +79,10 @@ struct PopCase {
   const char* input;
   const char* expected_pathname;
 };
+
+void PrintTo(const PopCase& c, std::ostream* out) {
+  *out << c.input;
+}
 
 class PopIfEmpty : public ::testing::TestWithParam<PopCase> {};
 

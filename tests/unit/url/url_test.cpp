@@ -1,10 +1,13 @@
 // The accessors of Url beyond what the web's URL object shows, and input that is not
 // well-formed text.
+#include "text/utf8.h"
 #include "url/percent_encode.h"
 #include "url/url.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -22,6 +25,10 @@ struct PartsCase {
   optional<string> query;
   optional<string> fragment;
 };
+
+void PrintTo(const PartsCase& c, std::ostream* out) {
+  *out << nlohmann::json(c.input).dump(-1, ' ', true);
+}
 
 class UrlParts : public ::testing::TestWithParam<PartsCase> {};
 
@@ -84,6 +91,11 @@ struct BytesCase {
   optional<string> href;
 };
 
+// Only ASCII in test names: the inputs hold ill-formed bytes on purpose.
+void PrintTo(const BytesCase& c, std::ostream* out) {
+  *out << nlohmann::json(text::lossy_utf8(c.input)).dump(-1, ' ', true);
+}
+
 class IllFormedInput : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(IllFormedInput, ReadsInvalidUtf8AsReplacementCharacters) {
@@ -133,6 +145,10 @@ struct EncodeCase {
   EncodeSet set;
   string encoded;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* out) {
+  *out << static_cast<int>(c.set);
+}
 
 class PercentEncodeSets : public ::testing::TestWithParam<EncodeCase> {};
 

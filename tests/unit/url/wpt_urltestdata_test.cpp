@@ -99,10 +99,10 @@ TEST(UrlTestData, EveryCaseMatches) {
   const json cases = load_cases();
   int passed[2] = {0, 0};
   std::vector<std::string> failures[2];
-  int skipped = 0;
+  int comments = 0;
   for (const auto& test : cases) {
     if (!test.is_object()) {
-      ++skipped; // comment lines
+      ++comments;
       continue;
     }
     const int kind = is_special_name(case_scheme(test)) ? 0 : 1;
@@ -115,12 +115,12 @@ TEST(UrlTestData, EveryCaseMatches) {
     }
   }
   const auto failed = failures[0].size() + failures[1].size();
-  std::cout << "urltestdata: " << passed[0] + passed[1] << " passed, " << failed << " failed, "
-            << skipped << " skipped (comments)\n"
-            << "  special schemes: " << passed[0] << " passed, " << failures[0].size()
-            << " failed\n"
-            << "  other schemes:   " << passed[1] << " passed, " << failures[1].size()
-            << " failed\n";
+  std::cout << "urltestdata totals: passed " << passed[0] + passed[1] << ", failed " << failed
+            << ", skipped 0 (" << comments << " comment lines)\n"
+            << "  special schemes: passed " << passed[0] << ", failed " << failures[0].size()
+            << "\n"
+            << "  other schemes:   passed " << passed[1] << ", failed " << failures[1].size()
+            << "\n";
   for (const auto& failure : failures[0]) {
     ADD_FAILURE() << "special: " << failure;
   }
