@@ -1,5 +1,6 @@
 #include "url/idna.h"
 
+#include <climits>
 #include <memory>
 #include <unicode/uidna.h>
 
@@ -55,7 +56,7 @@ bool is_plain_ascii(std::string_view domain) {
 
 std::optional<std::string> icu_to_ascii(std::string_view domain) {
   const UIDNA* idna = uts46();
-  if (idna == nullptr) {
+  if (idna == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
     return std::nullopt;
   }
   std::string out(domain.size() * 2 + 16, '\0');

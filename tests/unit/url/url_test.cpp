@@ -10,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace palvane::url {
 namespace {
@@ -121,6 +122,12 @@ TEST(Url, ReparsingTheSerialisationGivesItBack) {
       "http:", "file:", "sc:", "/",        "\\",   "//",   ".",         "..",   "%2e", "?",  "#",
       "@",     ":",     "[",   "]",        "::1",  "a",    "B",         "1",    "0x",  " ",  "\t",
       "%",     "C:",    "C|",  "\xC3\xA9", "\xFF", "xn--", "localhost", "\x01", "|",   "%41"};
+  std::vector<optional<Url>> bases = {nullopt};
+  for (const char* base : {"http://h/a/b?q#f", "file:///C:/x/y", "file://host/x", "sc://h/p/q",
+                           "sc:/p", "mailto:x?y"}) {
+    bases.push_back(Url::parse(base));
+    ASSERT_TRUE(bases.back().has_value()) << base;
+  }
   std::mt19937 random(20240601);
   int parsed = 0;
   for (int n = 0; n < 200000; ++n) {
@@ -129,7 +136,8 @@ TEST(Url, ReparsingTheSerialisationGivesItBack) {
     for (unsigned i = 0; i < length; ++i) {
       input += pieces[random() % std::size(pieces)];
     }
-    const auto url = Url::parse(input);
+    const auto& base = bases[random() % bases.size()];
+    const auto url = Url::parse(input, base ? &*base : nullptr);
     if (!url) {
       continue;
     }
@@ -138,7 +146,7 @@ TEST(Url, ReparsingTheSerialisationGivesItBack) {
     ASSERT_TRUE(again.has_value()) << "input " << input << " gave " << url->href();
     ASSERT_EQ(again->href(), url->href()) << "input " << input;
   }
-  EXPECT_GT(parsed, 1000);
+  EXPECT_GT(parsed, 10000);
 }
 
 struct EncodeCase {
