@@ -1,5 +1,6 @@
 #include "shell/command_table.h"
 
+#include "agents/agent_status_report.h"
 #include "shell/health_probe.h"
 
 namespace palvane::shell {
@@ -11,6 +12,12 @@ std::span<const Command> command_table() {
        {{"endpoint", ArgType::text}},
        [](const Arguments& args, const CommandContext&) -> CommandResult {
          return to_json(palvane_health(args.text("endpoint")));
+       }},
+      {"agent_status",
+       RunsOn::main_thread,
+       {},
+       [](const Arguments&, const CommandContext&) -> CommandResult {
+         return agents::to_json(agents::agent_status_report());
        }},
   };
   return table;
