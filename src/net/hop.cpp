@@ -61,7 +61,10 @@ Stop stop_at_head(const Transfer& transfer, const Headers& headers) {
   if (std::holds_alternative<HeadOnly>(transfer.request.body_mode)) {
     return Stop::head_only;
   }
-  if (auto* keep = std::get_if<KeepBody>(&transfer.request.body_mode)) {
+  // A HEAD reply, a 204 and a 304 announce a length but carry no body.
+  bool bodiless =
+      transfer.request.send.method == "HEAD" || transfer.status == 204 || transfer.status == 304;
+  if (auto* keep = std::get_if<KeepBody>(&transfer.request.body_mode); keep && !bodiless) {
     if (auto length = content_length(headers); length && *length > keep->cap) {
       return Stop::too_long;
     }

@@ -174,25 +174,27 @@ TEST(Client, KeepsABodyUpToItsCap) {
   server.start();
 
   struct Case {
+    std::string method;
     std::string path;
     net::BodyState state;
+    std::size_t kept;
   };
   const std::vector<Case> cases{
-      {"/sized/16", net::BodyState::complete},
-      {"/sized/17", net::BodyState::too_long},
-      {"/chunked/16", net::BodyState::complete},
-      {"/chunked/17", net::BodyState::too_long},
+      {"GET", "/sized/16", net::BodyState::complete, cap},
+      {"GET", "/sized/17", net::BodyState::too_long, 0},
+      {"GET", "/chunked/16", net::BodyState::complete, cap},
+      {"GET", "/chunked/17", net::BodyState::too_long, 0},
+      // A HEAD reply announces the length of a body it does not carry.
+      {"HEAD", "/sized/17", net::BodyState::complete, 0},
   };
   for (const Case& c : cases) {
-    auto request = get(server.url(c.path));
+    net::Request request{c.method, server.url(c.path), 10s};
     request.body_mode = net::KeepBody{cap};
     auto outcome = send(request);
-    ASSERT_TRUE(outcome) << c.path << ": " << outcome.error().description;
-    EXPECT_EQ(outcome->status, 200) << c.path;
-    EXPECT_EQ(outcome->body.state, c.state) << c.path;
-    if (c.state == net::BodyState::complete) {
-      EXPECT_EQ(outcome->body.bytes, std::string(cap, 'x'));
-    }
+    ASSERT_TRUE(outcome) << c.method << " " << c.path << ": " << outcome.error().description;
+    EXPECT_EQ(outcome->status, 200) << c.method << " " << c.path;
+    EXPECT_EQ(outcome->body.state, c.state) << c.method << " " << c.path;
+    EXPECT_EQ(outcome->body.bytes, std::string(c.kept, 'x')) << c.method << " " << c.path;
   }
 }
 
