@@ -5,6 +5,10 @@
 #include "url/path.h"
 #include "url/percent_encode.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 namespace palvane::url {
 namespace {
 
