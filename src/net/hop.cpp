@@ -133,6 +133,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return 0;
 }
 
+// Methods that carry content send a Content-Length even without a body; HEAD never sends one.
+bool carries_payload(const Resend& send) {
+  return send.method != "HEAD" &&
+         (send.body || send.method == "POST" || send.method == "PUT" || send.method == "PATCH");
+}
+
 struct FreeList {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -148,7 +154,7 @@ bool append(HeaderList& list, const std::string& line) {
   return true;
 }
 
-std::optional<HeaderList> header_list(const Resend& send, bool has_body) {
+std::optional<HeaderList> header_list(const Resend& send, bool has_payload) {
   HeaderList list;
   for (const Header& header : send.headers) {
     // "Name;" is libcurl's way to send a header with an empty value.
@@ -158,7 +164,7 @@ std::optional<HeaderList> header_list(const Resend& send, bool has_body) {
     }
   }
   // libcurl would add a form Content-Type and an Expect: 100-continue of its own.
-  if (has_body && !send.headers.contains("Content-Type") && !append(list, "Content-Type:")) {
+  if (has_payload && !send.headers.contains("Content-Type") && !append(list, "Content-Type:")) {
     return std::nullopt;
   }
   if (!send.headers.contains("Expect") && !append(list, "Expect:")) {
@@ -171,31 +177,17 @@ std::string describe(CURLcode code, const char* errors) {
   return without_credentials(*errors != '\0' ? errors : curl_easy_strerror(code));
 }
 
-} // namespace
-
-Hop run_hop(CURL* easy, const HopRequest& request) {
+CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, char* errors,
+                   curl_slist* headers) {
   const Resend& send = request.send;
-  bool is_head = send.method == "HEAD";
-  // Methods that carry content get a Content-Length even when there is none.
-  bool has_payload = !is_head && (send.body || send.method == "POST" || send.method == "PUT" ||
-                                  send.method == "PATCH");
-  std::string_view payload = send.body ? std::string_view{*send.body} : std::string_view{};
-
-  Transfer transfer{easy, request};
-  char errors[CURL_ERROR_SIZE] = {};
-  auto headers = header_list(send, has_payload);
-  if (!headers) {
-    return {std::unexpected(NoResponse{NoResponse::Reason::failed, "Out of memory."})};
-  }
-  curl_blob roots{const_cast<char*>(ca_bundle_pem.data()), ca_bundle_pem.size(), CURL_BLOB_NOCOPY};
-
-  curl_easy_reset(easy);
-  CURLcode setup = CURLE_OK;
+  CURLcode result = CURLE_OK;
   auto set = [&](CURLoption option, auto value) {
-    if (setup == CURLE_OK) {
-      setup = curl_easy_setopt(easy, option, value);
+    if (result == CURLE_OK) {
+      result = curl_easy_setopt(easy, option, value);
     }
   };
+  curl_blob roots{const_cast<char*>(ca_bundle_pem.data()), ca_bundle_pem.size(), CURL_BLOB_NOCOPY};
+
   set(CURLOPT_ERRORBUFFER, errors);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_CURLU, request.url.handle());
@@ -221,16 +213,17 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, on_body);
   set(CURLOPT_WRITEDATA, &transfer);
-  set(CURLOPT_HTTPHEADER, headers->get());
+  set(CURLOPT_HTTPHEADER, headers);
   if (request.user_agent) {
     set(CURLOPT_USERAGENT, request.user_agent->c_str());
   }
-  if (is_head) {
+  if (send.method == "HEAD") {
     set(CURLOPT_NOBODY, 1L);
-  } else if (send.method == "GET" && !has_payload) {
+  } else if (send.method == "GET" && !send.body) {
     set(CURLOPT_HTTPGET, 1L);
   } else {
-    if (has_payload) {
+    if (carries_payload(send)) {
+      std::string_view payload = send.body ? std::string_view{*send.body} : std::string_view{};
       set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
       set(CURLOPT_POSTFIELDS, payload.data());
     }
@@ -238,30 +231,20 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
       set(CURLOPT_CUSTOMREQUEST, send.method.c_str());
     }
   }
+  return result;
+}
 
-  CURLcode result = setup == CURLE_OK ? curl_easy_perform(easy) : setup;
-  // The handle must not keep pointers into this frame.
-  curl_easy_reset(easy);
-  if (transfer.sink_error) {
-    std::rethrow_exception(transfer.sink_error);
-  }
-
+Hop conclude(Transfer& transfer, CURLcode result, const char* errors) {
   if (!transfer.head_done) {
-    if (setup != CURLE_OK) {
-      return {std::unexpected(
-          NoResponse{NoResponse::Reason::failed,
-                     "Could not set up the request: " + std::string{curl_easy_strerror(setup)}})};
-    }
     auto reason = result == CURLE_OPERATION_TIMEDOUT ? NoResponse::Reason::timed_out
                                                      : NoResponse::Reason::failed;
     std::string description =
         result == CURLE_OK ? "The server sent no response." : describe(result, errors);
     return {std::unexpected(NoResponse{reason, std::move(description)})};
   }
-
   Response response{transfer.status,
                     Headers{std::move(transfer.fields)},
-                    request.url.text(),
+                    transfer.request.url.text(),
                     transfer.head_arrived,
                     {}};
   Body& body = response.body;
@@ -288,6 +271,31 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
     break;
   }
   return {std::move(response)};
+}
+
+} // namespace
+
+Hop run_hop(CURL* easy, const HopRequest& request) {
+  Transfer transfer{easy, request};
+  char errors[CURL_ERROR_SIZE] = {};
+  auto headers = header_list(request.send, carries_payload(request.send));
+  if (!headers) {
+    return {std::unexpected(NoResponse{NoResponse::Reason::failed, "Out of memory."})};
+  }
+  curl_easy_reset(easy);
+  CURLcode setup = configure(easy, request, transfer, errors, headers->get());
+  CURLcode result = setup == CURLE_OK ? curl_easy_perform(easy) : setup;
+  // The handle must not keep pointers into this frame.
+  curl_easy_reset(easy);
+  if (transfer.sink_error) {
+    std::rethrow_exception(transfer.sink_error);
+  }
+  if (setup != CURLE_OK) {
+    return {std::unexpected(
+        NoResponse{NoResponse::Reason::failed,
+                   "Could not set up the request: " + std::string{curl_easy_strerror(setup)}})};
+  }
+  return conclude(transfer, result, errors);
 }
 
 } // namespace palvane::net
