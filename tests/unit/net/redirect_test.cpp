@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace net = palvane::net;
@@ -186,4 +187,22 @@ TEST(Redirects, LeavingTheOriginDropsCredentialsAndOwnHeaders) {
     ASSERT_TRUE(outcome) << path << ": " << outcome.error().description;
     EXPECT_EQ(outcome->body.bytes, seen) << path;
   }
+}
+
+TEST(Redirects, ShareOneTimeLimit) {
+  // Each hop alone fits in the limit; both together do not.
+  LoopbackServer server;
+  server.http().Get("/first", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(200ms);
+    response.set_redirect("/second");
+  });
+  server.http().Get("/second", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(200ms);
+    response.set_content("late", "text/plain");
+  });
+  server.start();
+
+  auto outcome = send({"GET", server.url("/first"), 300ms});
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::timed_out);
 }
