@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libicu-dev libfmt-dev
   libtomlplusplus-dev libbrotli-dev libcpp-httplib-dev ca-certificates
-  librust-url-dev libarchive-tools
+  librust-url-dev libarchive-tools binutils-mingw-w64-x86-64
 )
 
 missing=()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "config/identity_values.h"
+
+#include <string_view>
+
+namespace palvane::config {
+
+inline constexpr std::string_view product_name = PALVANE_PRODUCT_NAME;
+// The running version; the project version in CMakeLists.txt is its only source.
+inline constexpr std::string_view version = PALVANE_VERSION;
+// Keys the single-instance guard.
+inline constexpr std::string_view identifier = PALVANE_IDENTIFIER;
+inline constexpr std::string_view authors = PALVANE_AUTHORS;
+inline constexpr std::string_view description = PALVANE_DESCRIPTION;
+
+} // namespace palvane::config
