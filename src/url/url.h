@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace palvane::url {
 
@@ -51,7 +52,8 @@ public:
   // The web's "hash": "#" and the fragment, or "" when it is absent or empty.
   std::string hash() const;
 
-  // "scheme://host[:port]" for http, https, ws, wss and ftp; "null" otherwise.
+  // "scheme://host[:port]" for http, https, ws, wss and ftp, and that of the
+  // inner URL for a blob URL wrapping an http or https URL; "null" otherwise.
   std::string origin() const;
 
   bool is_special() const { return record_.is_special(); }
