@@ -1,17 +1,377 @@
-import markUrl from "./assets/palvane-mark.png";
+import { ArrowLeft } from "lucide-preact";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 
-// The panel's root. For now it draws the frame's brand over the cloud backdrop; the pages and the
-// shared state join it as they are built.
+import { Footer } from "./frame/Footer";
+import { Header } from "./frame/Header";
+import { PageView } from "./frame/PageView";
+import { type CabinetState, loadCabinetState, type Invoke } from "./lib/cabinetState";
+import { type Connection, consoleUrl, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
+import { errorText } from "./lib/errors";
+import { formatClock } from "./lib/format";
+import { backLink, type CoreUpdateStatus, type PageId } from "./lib/frame";
+import { Refresher } from "./lib/refresh";
+import {
+  clearSelection,
+  loadConnections,
+  saveConnections,
+  saveSelection,
+  storedActiveId,
+} from "./lib/storage";
+import { subscribe } from "./lib/subscription";
+import { invoke as nativeInvoke, listen } from "./native";
+
+export const REFRESH_INTERVAL_MS = 30_000;
+export const CORE_UPDATE_INTERVAL_MS = 21_600_000;
+export const SETTINGS_SCROLL_DELAY_MS = 60;
+export const LOCAL_UNAVAILABLE =
+  "Palvane Core is not available on this computer. Install or start Core, then try again. ";
+
+const invoke: Invoke = nativeInvoke;
+
+function store(): Storage | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+// Storage that cannot be written (private mode, full) must not stop the page.
+function withStore(action: (storage: Storage) => void): void {
+  const storage = store();
+  if (!storage) {
+    return;
+  }
+  try {
+    action(storage);
+  } catch {
+    // The list stays in memory for this run.
+  }
+}
+
+export function openConsole(connection: Connection, account = false): Promise<unknown> {
+  return invoke("open_console", { endpoint: consoleUrl(connection, account) });
+}
+
 export function App() {
+  const [connections, setConnections] = useState<Connection[]>(() => {
+    const storage = store();
+    return storage ? loadConnections(storage, () => crypto.randomUUID()) : [];
+  });
+  const [activeId, setActiveId] = useState(() => {
+    const storage = store();
+    return storage ? storedActiveId(storage) : "";
+  });
+  const [page, setPage] = useState<PageId>("home");
+  const [states, setStates] = useState<Record<string, CabinetState>>({});
+  const [detailId, setDetailId] = useState("");
+  const [boxName, setBoxName] = useState("");
+  const [editing, setEditing] = useState<Connection | undefined>(undefined);
+  const [formCloud, setFormCloud] = useState(false);
+  const [agents, setAgents] = useState<unknown[]>([]);
+  const [agentsBusy, setAgentsBusy] = useState(false);
+  const [refreshing, setRefreshing] = useState(false);
+  const [pageError, setPageError] = useState("");
+  const [lastChecked, setLastChecked] = useState("");
+  const [settingsFocus, setSettingsFocus] = useState("");
+  const [localState, setLocalState] = useState<CabinetState | undefined>(undefined);
+  const [coreUpdate, setCoreUpdate] = useState<CoreUpdateStatus | undefined>(undefined);
+  const mainRef = useRef<HTMLElement>(null);
+
+  const active = connections.find((connection) => connection.id === activeId) ?? connections[0];
+  const activeSnapshot = active ? states[active.id]?.snapshot : undefined;
+  const detail = connections.find((connection) => connection.id === detailId);
+
+  const connectionsRef = useRef(connections);
+  connectionsRef.current = connections;
+  const activeRef = useRef(active);
+  activeRef.current = active;
+
+  const refresher = useMemo(
+    () =>
+      new Refresher(
+        {
+          load: (connection) => loadCabinetState(invoke, connection),
+          loadLocal: () => loadCabinetState(invoke, onThisPc),
+          needsLocal: (list) => !list.some(isLocal),
+          now: () => new Date(),
+        },
+        {
+          started: () => setRefreshing(true),
+          stored: (id, state) => setStates((previous) => ({ ...previous, [id]: state })),
+          storedLocal: setLocalState,
+          finished: (at) => {
+            setRefreshing(false);
+            setLastChecked(formatClock(at));
+          },
+        },
+      ),
+    [],
+  );
+  const refreshAll = useCallback(() => refresher.run(connectionsRef.current), [refresher]);
+
+  const selectCabinet = useCallback((connection: Connection) => {
+    setActiveId(connection.id);
+    withStore((storage) => saveSelection(storage, connection));
+  }, []);
+
+  const saveConnection = useCallback(
+    (record: Connection) => {
+      setConnections((list) => [...list.filter((entry) => entry.id !== record.id), record]);
+      selectCabinet(record);
+      setDetailId(record.id);
+      setPage("cabinet");
+      setPageError("");
+    },
+    [selectCabinet],
+  );
+
+  const forgetConnection = useCallback(
+    async (connection: Connection) => {
+      try {
+        await invoke("forget_cabinet", { id: connection.id, endpoint: connection.endpoint });
+      } catch (failure) {
+        setPageError(errorText(failure));
+        return;
+      }
+      const rest = connectionsRef.current.filter((entry) => entry.id !== connection.id);
+      setConnections(rest);
+      if (activeId === connection.id) {
+        if (rest[0]) {
+          selectCabinet(rest[0]);
+        } else {
+          setActiveId("");
+          withStore(clearSelection);
+        }
+      }
+      setPage("cabinets");
+    },
+    [activeId, selectCabinet],
+  );
+
+  const useThisPc = useCallback(
+    async (target: PageId = "cabinet") => {
+      setPageError("");
+      try {
+        await invoke("connect_cabinet", { id: "local", endpoint: LOCAL_ENDPOINT, auth: null, keepCredentials: false });
+      } catch (failure) {
+        setPageError(LOCAL_UNAVAILABLE + errorText(failure));
+        return;
+      }
+      setConnections((list) => (list.some((entry) => entry.endpoint === LOCAL_ENDPOINT) ? list : [...list, { ...onThisPc }]));
+      selectCabinet(onThisPc);
+      setDetailId(onThisPc.id);
+      setPage(target);
+    },
+    [selectCabinet],
+  );
+
+  const scanAgents = useCallback(async () => {
+    setAgentsBusy(true);
+    try {
+      setAgents(await invoke<unknown[]>("agent_status"));
+    } catch (failure) {
+      setPageError(errorText(failure));
+    } finally {
+      setAgentsBusy(false);
+    }
+  }, []);
+
+  const dismissPanel = useCallback(async () => {
+    try {
+      await invoke("hide_panel");
+    } catch (failure) {
+      setPageError(errorText(failure));
+    }
+  }, []);
+
+  const reportConsole = useCallback((connection: Connection) => {
+    openConsole(connection).catch((failure: unknown) => setPageError(errorText(failure)));
+  }, []);
+
+  const openConnectionForm = useCallback((cloud = false) => {
+    setEditing(undefined);
+    setFormCloud(cloud);
+    setPage("connect");
+    setPageError("");
+  }, []);
+
+  const openSettings = useCallback((section = "") => {
+    setSettingsFocus(section);
+    setPage("settings");
+    setPageError("");
+  }, []);
+
+  const goBack = useCallback(() => {
+    const link = backLink(page, editing !== undefined);
+    setPageError("");
+    if (link) {
+      setPage(link.to);
+    }
+  }, [page, editing]);
+
+  const goHome = useCallback(() => {
+    setPage("home");
+    setPageError("");
+  }, []);
+
+  // The Core update status of this PC, whatever is saved.
+  useEffect(() => {
+    const read = () =>
+      invoke<CoreUpdateStatus>("core_update_status", { endpoint: LOCAL_ENDPOINT }).then(setCoreUpdate, () => undefined);
+    read();
+    const timer = window.setInterval(read, CORE_UPDATE_INTERVAL_MS);
+    return () => window.clearInterval(timer);
+  }, []);
+
+  // The refresh cycle, restarted on every change of the list.
+  useEffect(() => {
+    refresher.invalidate();
+    refreshAll();
+    const timer = window.setInterval(refreshAll, REFRESH_INTERVAL_MS);
+    const onFocus = () => void refreshAll();
+    window.addEventListener("focus", onFocus);
+    return () => {
+      window.clearInterval(timer);
+      window.removeEventListener("focus", onFocus);
+    };
+  }, [connections, refresher, refreshAll]);
+
+  useEffect(() => {
+    withStore((storage) => saveConnections(storage, connections));
+  }, [connections]);
+
+  useEffect(() => {
+    scanAgents();
+  }, [scanAgents]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      // Escape also ends an input method's composition; that one is not for the panel.
+      if (event.key === "Escape" && !event.isComposing) {
+        dismissPanel();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [dismissPanel]);
+
+  // One subscription for the page's life; it reads the active connection when the event comes, so
+  // a change of selection needs no resubscription that could overlap the old one.
+  useEffect(
+    () =>
+      subscribe(() =>
+        listen("open-console", () => {
+          const current = activeRef.current;
+          if (current) {
+            reportConsole(current);
+          }
+        }),
+      ),
+    [reportConsole],
+  );
+
+  useEffect(() => {
+    if (!activeId && connections[0]) {
+      selectCabinet(connections[0]);
+    }
+  }, [activeId, connections, selectCabinet]);
+
+  useEffect(() => {
+    mainRef.current?.scrollTo?.({ top: 0 });
+  }, [page, detailId, boxName]);
+
+  useEffect(() => {
+    if (page !== "settings" || !settingsFocus) {
+      return undefined;
+    }
+    const timer = window.setTimeout(
+      () => document.getElementById(settingsFocus)?.scrollIntoView({ block: "start" }),
+      SETTINGS_SCROLL_DELAY_MS,
+    );
+    return () => window.clearTimeout(timer);
+  }, [page, settingsFocus]);
+
+  const back = backLink(page, editing !== undefined);
+  const home = page === "home";
+
   return (
-    <div class="companion at-home">
+    <div class={home ? "companion at-home" : "companion"}>
       <div class="cloud-layer" aria-hidden="true" />
-      <header class="companion-header">
-        <button type="button" class="brand" aria-label="Palvane home">
-          <img class="brand-mark" src={markUrl} alt="" aria-hidden="true" draggable={false} />
-          <span class="brand-word">Palvane</span>
-        </button>
-      </header>
+      <Header snapshot={activeSnapshot} lastChecked={lastChecked} onHome={goHome} onDismiss={dismissPanel} />
+      <main ref={mainRef} class={home ? "home" : "subpage"}>
+        {back && (
+          <button type="button" class="back" onClick={goBack}>
+            <ArrowLeft size={13} aria-hidden="true" />
+            {back.label}
+          </button>
+        )}
+        {pageError && (
+          <div class="error" role="alert">
+            {pageError}
+          </div>
+        )}
+        <PageView
+          page={page}
+          connections={connections}
+          states={states}
+          detail={detail}
+          boxName={boxName}
+          editing={editing}
+          formCloud={formCloud}
+          open={(next) => {
+            if (next === "addons") {
+              setPageError("");
+            }
+            if (next === "agents") {
+              scanAgents();
+            }
+            setPage(next);
+          }}
+          openDetail={(connection) => {
+            setDetailId(connection.id);
+            setPage("cabinet");
+          }}
+          openBox={(connection, record) => {
+            setDetailId(connection.id);
+            setBoxName(typeof record.name === "string" ? record.name : "");
+            setPage("box");
+          }}
+          edit={(connection) => {
+            setEditing(connection);
+            setFormCloud(connection.kind === "cloud");
+            setPage("connect");
+          }}
+          openConnectionForm={openConnectionForm}
+          useThisPc={useThisPc}
+          choose={selectCabinet}
+          forget={forgetConnection}
+          save={saveConnection}
+          agents={agents}
+          agentsBusy={agentsBusy}
+          scanAgents={scanAgents}
+          localState={localState}
+        />
+      </main>
+      <Footer
+        active={active}
+        snapshot={activeSnapshot}
+        coreUpdate={coreUpdate}
+        refreshing={refreshing}
+        canRefresh={connections.length > 0}
+        onCabinet={() => {
+          if (active) {
+            setDetailId(active.id);
+            setPage("cabinet");
+          } else {
+            openConnectionForm();
+          }
+        }}
+        onUpdate={() => openSettings("core")}
+        onRefresh={refreshAll}
+        onConsole={() => active && reportConsole(active)}
+        onSettings={() => openSettings()}
+      />
     </div>
   );
 }

@@ -1,0 +1,40 @@
+// What the page knows of one connection, read from its cabinet.
+import type { Connection } from "./connections";
+import { errorText } from "./errors";
+import { checkTabuletList, type Json, member, type TabuletList } from "./replies";
+
+export type Invoke = <T = unknown>(command: string, args?: Record<string, unknown>) => Promise<T>;
+
+export interface CabinetSnapshot {
+  ok: boolean;
+  latencyMs: number | null;
+  health?: Json;
+  error: string | null;
+}
+
+export interface CabinetState {
+  snapshot: CabinetSnapshot;
+  boxes?: TabuletList;
+  boxError?: string;
+}
+
+export function tabuletCall(invoke: Invoke, connection: Connection, action: string, name: string | null = null) {
+  return invoke("cabinet_tabulet", { id: connection.id, endpoint: connection.endpoint, action, name });
+}
+
+export async function loadCabinetState(invoke: Invoke, connection: Connection): Promise<CabinetState> {
+  let snapshot: CabinetSnapshot;
+  try {
+    snapshot = await invoke<CabinetSnapshot>("cabinet_snapshot", { id: connection.id, endpoint: connection.endpoint });
+  } catch (failure) {
+    return { snapshot: { ok: false, latencyMs: null, error: errorText(failure) } };
+  }
+  if (member(snapshot, "health", "tabulet", "enabled") !== true) {
+    return { snapshot };
+  }
+  try {
+    return { snapshot, boxes: checkTabuletList(await tabuletCall(invoke, connection, "list")) };
+  } catch (failure) {
+    return { snapshot, boxError: errorText(failure) };
+  }
+}
