@@ -1,24 +1,192 @@
-import { cleanup, render, screen } from "@testing-library/preact";
-import { afterEach, describe, expect, it } from "vitest";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { App } from "../src/App";
+import { ACTIVE_KEY, CONNECTIONS_KEY, ENDPOINT_KEY } from "../src/lib/storage";
+import { FakeShell } from "./support/fakeShell";
 
-afterEach(cleanup);
+let shell: FakeShell;
 
-describe("App", () => {
-  it("draws the frame's brand: the home button with the mark and the word", () => {
+const snapshotOk = { ok: true, latencyMs: 9, health: { ok: true, storage: { ok: true } }, error: null };
+
+beforeEach(() => {
+  localStorage.clear();
+  shell = new FakeShell();
+  shell.answers.set("cabinet_snapshot", () => snapshotOk);
+  shell.answers.set("core_update_status", () => ({ status: "up-to-date" }));
+  shell.answers.set("agent_status", () => []);
+  shell.answers.set("hide_panel", () => null);
+  shell.answers.set("open_console", () => null);
+  window.__PALVANE__ = { invoke: shell.invoke };
+});
+
+afterEach(() => {
+  cleanup();
+  delete window.__PALVANE__;
+});
+
+const seed = (list: unknown[]) => localStorage.setItem(CONNECTIONS_KEY, JSON.stringify(list));
+const desk = { id: "d1", name: "Desk", endpoint: "http://10.0.0.2:7437", kind: "memory", authenticated: false };
+const lab = { id: "l2", name: "Lab", endpoint: "https://lab.example/api", kind: "cloud", authenticated: true };
+
+describe("App frame", () => {
+  it("draws the brand: the home button with the mark and the word", () => {
     const { container } = render(<App />);
     const brand = screen.getByRole("button", { name: "Palvane home" });
     expect(brand.textContent).toBe("Palvane");
-
-    const mark = brand.querySelector("img.brand-mark");
-    expect(mark).not.toBeNull();
-    expect(mark!.getAttribute("alt")).toBe("");
-    expect(mark!.getAttribute("aria-hidden")).toBe("true");
-    expect(mark!.getAttribute("src")).toMatch(/palvane-mark\.png$/);
-
+    const mark = brand.querySelector("img.brand-mark")!;
+    expect(mark.getAttribute("alt")).toBe("");
+    expect(mark.getAttribute("aria-hidden")).toBe("true");
+    expect(mark.getAttribute("src")).toMatch(/palvane-mark\.png$/);
     const root = container.firstElementChild!;
     expect(root.className).toBe("companion at-home");
     expect(root.querySelector(".cloud-layer")!.getAttribute("aria-hidden")).toBe("true");
+  });
+
+  it("with nothing saved: Checking, Refresh disabled, Connect a cabinet opens a new form", async () => {
+    shell.answers.set("cabinet_snapshot", () => new Promise(() => undefined));
+    render(<App />);
+    expect(screen.getByTitle("Health round-trip latency").textContent).toBe("Checking");
+    expect(screen.getByRole("button", { name: "Refresh cabinets" })).toHaveProperty("disabled", true);
+    expect(screen.queryByRole("button", { name: "Open Console" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: /Connect a cabinet/ }));
+    expect(screen.getByRole("heading").textContent).toBe("connect");
+    expect(screen.getByRole("button", { name: /Cabinets/ })).toBeTruthy();
+    // Only the built-in entry is probed.
+    await waitFor(() => expect(shell.callsOf("cabinet_snapshot")).toEqual([{ id: "local", endpoint: "http://127.0.0.1:7437" }]));
+    expect(localStorage.getItem(CONNECTIONS_KEY)).toBe("[]");
+  });
+
+  it("imports the oldest saved address, writes the current list and selects it", async () => {
+    localStorage.setItem(ENDPOINT_KEY, "http://192.168.1.20:7437");
+    render(<App />);
+    await waitFor(() => expect(screen.getByTitle(/^Health round-trip latency · checked/).textContent).toBe("Ready · 9 ms"));
+    const saved = JSON.parse(localStorage.getItem(CONNECTIONS_KEY)!);
+    expect(saved).toEqual([{ id: expect.stringMatching(/^[0-9a-f-]{36}$/), name: "Custom cabinet", endpoint: "http://192.168.1.20:7437", kind: "memory" }]);
+    expect(localStorage.getItem(ACTIVE_KEY)).toBe(saved[0].id);
+    expect(screen.getByTitle("http://192.168.1.20:7437").textContent).toBe("Custom cabinet");
+  });
+
+  it("refreshes every connection again when the window gains focus", async () => {
+    seed([desk, lab]);
+    render(<App />);
+    await waitFor(() => expect(shell.callsOf("cabinet_snapshot")).toHaveLength(3));
+    fireEvent.focus(window);
+    await waitFor(() => expect(shell.callsOf("cabinet_snapshot")).toHaveLength(6));
+    expect(shell.callsOf("cabinet_snapshot").slice(3)).toEqual([
+      { id: "d1", endpoint: "http://10.0.0.2:7437" },
+      { id: "l2", endpoint: "https://lab.example/api" },
+      { id: "local", endpoint: "http://127.0.0.1:7437" },
+    ]);
+  });
+
+  it("shows a failing cabinet as Offline, and the native sentence on its cabinet page, not the error line", async () => {
+    seed([desk]);
+    shell.answers.set("cabinet_snapshot", () => {
+      throw "Could not reach the cabinet at 10.0.0.2:7437.";
+    });
+    render(<App />);
+    await waitFor(() => expect(screen.getByTitle(/checked/).textContent).toBe("Offline"));
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.click(screen.getByTitle("http://10.0.0.2:7437"));
+    expect(screen.getByText("Could not reach the cabinet at 10.0.0.2:7437.")).toBeTruthy();
+  });
+
+  it("a stored selection that names no entry makes the first entry active without storing it", async () => {
+    seed([desk, lab]);
+    localStorage.setItem(ACTIVE_KEY, "gone");
+    render(<App />);
+    expect(screen.getByTitle("http://10.0.0.2:7437").textContent).toBe("Desk");
+    await waitFor(() => expect(shell.callsOf("agent_status")).toHaveLength(1));
+    expect(localStorage.getItem(ACTIVE_KEY)).toBe("gone");
+  });
+
+  it("answers open-console with the active cabinet's console address, once per event", async () => {
+    seed([lab, desk]);
+    render(<App />);
+    await waitFor(() => expect(shell.callsOf("plugin:event|listen")).toHaveLength(1));
+    // Change the selection; the one subscription follows it.
+    fireEvent.click(screen.getByRole("button", { name: "cabinet · Desk" }));
+    fireEvent.click(screen.getByRole("button", { name: "Use this cabinet" }));
+    await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBe("d1"));
+    shell.emit("open-console", null);
+    await waitFor(() => expect(shell.callsOf("open_console")).toEqual([{ endpoint: "http://10.0.0.2:7437" }]));
+    expect(shell.callsOf("plugin:event|listen")).toHaveLength(1);
+  });
+
+  it("opens a cloud cabinet's console page from the footer, and shows a failure on the error line", async () => {
+    seed([lab]);
+    shell.answers.set("open_console", () => {
+      throw "No browser could be started.";
+    });
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: "Open Console" }));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("No browser could be started."));
+    expect(shell.callsOf("open_console")).toEqual([{ endpoint: "https://lab.example/console/" }]);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("hides the panel on Escape, but not while an input method is composing", async () => {
+    render(<App />);
+    fireEvent.keyDown(window, { key: "Escape", isComposing: true });
+    fireEvent.keyDown(window, { key: "Enter" });
+    expect(shell.callsOf("hide_panel")).toHaveLength(0);
+    fireEvent.keyDown(window, { key: "Escape" });
+    await waitFor(() => expect(shell.callsOf("hide_panel")).toHaveLength(1));
+  });
+
+  it("shows the update badge and opens Settings from it", async () => {
+    shell.answers.set("core_update_status", () => ({ status: "available", installed: "1.2.0", latest: "1.3.0" }));
+    render(<App />);
+    const badge = await screen.findByRole("button", { name: "Palvane Core v1.3.0 is available" });
+    expect(badge.getAttribute("title")).toBe("Palvane Core v1.3.0 is available · installed v1.2.0");
+    fireEvent.click(badge);
+    expect(screen.getByRole("heading").textContent).toBe("settings");
+    fireEvent.click(screen.getByRole("button", { name: /Home/ }));
+    expect(screen.getByRole("heading").textContent).toBe("home");
+  });
+
+  it("forgets the selected cabinet: the next becomes active; the last clears both keys", async () => {
+    seed([desk, lab]);
+    shell.answers.set("forget_cabinet", () => null);
+    render(<App />);
+    await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBe("d1"));
+    fireEvent.click(screen.getByRole("button", { name: "cabinet · Desk" }));
+    fireEvent.click(screen.getByRole("button", { name: "Forget" }));
+    await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBe("l2"));
+    expect(screen.getByRole("heading").textContent).toBe("cabinets");
+    fireEvent.click(screen.getByRole("button", { name: "cabinet · Lab" }));
+    fireEvent.click(screen.getByRole("button", { name: "Forget" }));
+    await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBeNull());
+    expect(localStorage.getItem(ENDPOINT_KEY)).toBeNull();
+    expect(localStorage.getItem(CONNECTIONS_KEY)).toBe("[]");
+    expect(shell.callsOf("forget_cabinet")).toEqual([
+      { id: "d1", endpoint: "http://10.0.0.2:7437" },
+      { id: "l2", endpoint: "https://lab.example/api" },
+    ]);
+  });
+
+  it("uses this PC, or explains why it cannot", async () => {
+    shell.answers.set("connect_cabinet", () => {
+      throw "Could not reach 127.0.0.1:7437.";
+    });
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: "Use this PC" }));
+    await waitFor(() =>
+      expect(screen.getByRole("alert").textContent).toBe(
+        "Palvane Core is not available on this computer. Install or start Core, then try again. Could not reach 127.0.0.1:7437.",
+      ),
+    );
+    shell.answers.set("connect_cabinet", () => snapshotOk);
+    fireEvent.click(screen.getByRole("button", { name: "Use this PC" }));
+    await waitFor(() => expect(screen.getByRole("heading").textContent).toBe("cabinet"));
+    expect(shell.callsOf("connect_cabinet")[1]).toEqual({ id: "local", endpoint: "http://127.0.0.1:7437", auth: null, keepCredentials: false });
+    await waitFor(() =>
+      expect(JSON.parse(localStorage.getItem(CONNECTIONS_KEY)!)).toEqual([
+        { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" },
+      ]),
+    );
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 });

@@ -52,7 +52,8 @@ export function updateBadgeShown(update: CoreUpdateStatus | undefined): boolean 
 
 export function updateBadgeTexts(update: CoreUpdateStatus): { label: string; tooltip: string } {
   const latest = textOf(update.latest) ?? "?";
-  const installed = isSet(update.installed) && textOf(update.installed) ? (update.installed as string) : "unknown";
+  const installed = isSet(update.installed) ? textOf(update.installed) : undefined;
   const label = `Palvane Core v${latest} is available`;
-  return { label, tooltip: `${label} · installed v${installed}` };
+  // "vunknown" would read as a version; a missing one is said in words.
+  return { label, tooltip: `${label} · ${installed ? `installed v${installed}` : "installed version unknown"}` };
 }
