@@ -59,12 +59,22 @@ std::expected<Arguments::Value, std::string> read_one(ArgType type, const json::
           "invalid value: integer `{}`, expected an integer from 0 to 255", value->dump()));
     }
     return std::unexpected(invalid_type(*value, "an integer from 0 to 255"));
+  case ArgType::credential_or_null: {
+    if (value == nullptr || value->is_null()) {
+      return std::optional<cabinets::Credential>();
+    }
+    auto credential = cabinets::read_credential(*value);
+    if (!credential) {
+      return std::unexpected(std::move(credential.error()));
+    }
+    return std::optional<cabinets::Credential>(std::move(*credential));
+  }
   }
   throw std::logic_error("unknown argument type");
 }
 
 bool may_be_missing(ArgType type) {
-  return type == ArgType::optional_text;
+  return type == ArgType::optional_text || type == ArgType::credential_or_null;
 }
 
 } // namespace
@@ -117,6 +127,10 @@ bool Arguments::yes_no(std::string_view key) const {
 
 std::uint8_t Arguments::unsigned_8(std::string_view key) const {
   return std::get<std::uint8_t>(at(key));
+}
+
+const std::optional<cabinets::Credential>& Arguments::credential(std::string_view key) const {
+  return std::get<std::optional<cabinets::Credential>>(at(key));
 }
 
 } // namespace palvane::shell

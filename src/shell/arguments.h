@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cabinets/credential.h"
+
 #include "json/strict_json.h"
 #include <cstdint>
 #include <expected>
@@ -13,10 +15,11 @@
 namespace palvane::shell {
 
 enum class ArgType {
-  text,          // a string
-  optional_text, // a string, or null or missing (= none)
-  yes_no,        // true or false
-  unsigned_8,    // an integer from 0 to 255
+  text,               // a string
+  optional_text,      // a string, or null or missing (= none)
+  yes_no,             // true or false
+  unsigned_8,         // an integer from 0 to 255
+  credential_or_null, // a Credential, or null or missing (= none)
 };
 
 struct ArgSpec {
@@ -27,12 +30,14 @@ struct ArgSpec {
 // A command's arguments after they were read and checked against its specs.
 class Arguments {
 public:
-  using Value = std::variant<std::string, std::optional<std::string>, bool, std::uint8_t>;
+  using Value = std::variant<std::string, std::optional<std::string>, bool, std::uint8_t,
+                             std::optional<cabinets::Credential>>;
 
   const std::string& text(std::string_view key) const;
   const std::optional<std::string>& optional_text(std::string_view key) const;
   bool yes_no(std::string_view key) const;
   std::uint8_t unsigned_8(std::string_view key) const;
+  const std::optional<cabinets::Credential>& credential(std::string_view key) const;
 
 private:
   friend std::expected<Arguments, std::string>

@@ -1,9 +1,28 @@
 #include "shell/command_table.h"
 
 #include "agents/agent_status_report.h"
+#include "cabinets/connect.h"
+#include "cabinets/saved_credentials.h"
 #include "shell/health_probe.h"
 
+#include <type_traits>
+
 namespace palvane::shell {
+namespace {
+
+// A cabinet body's result as the page receives it: null for no value, records as JSON.
+template <typename T> CommandResult answer(std::expected<T, std::string> result) {
+  if (!result) {
+    return std::unexpected(std::move(result.error()));
+  }
+  if constexpr (std::is_void_v<T>) {
+    return json::Value(nullptr);
+  } else {
+    return to_json(*result);
+  }
+}
+
+} // namespace
 
 std::span<const Command> command_table() {
   static const std::vector<Command> table = {
@@ -12,6 +31,29 @@ std::span<const Command> command_table() {
        {{"endpoint", ArgType::text}},
        [](const Arguments& args, const CommandContext&) -> CommandResult {
          return to_json(palvane_health(args.text("endpoint")));
+       }},
+      {"forget_cabinet",
+       RunsOn::main_thread,
+       {{"id", ArgType::text}, {"endpoint", ArgType::text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return answer(cabinets::delete_saved_credential(args.text("id"), args.text("endpoint")));
+       }},
+      {"connect_cabinet",
+       RunsOn::task,
+       {{"id", ArgType::text},
+        {"endpoint", ArgType::text},
+        {"auth", ArgType::credential_or_null},
+        {"keepCredentials", ArgType::yes_no}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return answer(cabinets::connect_cabinet(args.text("id"), args.text("endpoint"),
+                                                 args.credential("auth"),
+                                                 args.yes_no("keepCredentials")));
+       }},
+      {"cabinet_snapshot",
+       RunsOn::task,
+       {{"id", ArgType::text}, {"endpoint", ArgType::text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return answer(cabinets::cabinet_snapshot(args.text("id"), args.text("endpoint")));
        }},
       {"agent_status",
        RunsOn::main_thread,

@@ -1,0 +1,81 @@
+#include "cabinets/cabinet_request.h"
+
+#include "cabinets/core_api.h"
+
+namespace palvane::cabinets {
+
+net::Request CabinetClient::request(std::string method, std::string url) const {
+  net::Request request(std::move(method), std::move(url), cabinet_time_limit);
+  request.follow_redirects = false;
+  request.user_agent.reset();
+  request.body_mode = net::KeepBody{cabinet_body_cap};
+  return request;
+}
+
+std::expected<CabinetClient, std::string> new_cabinet_client() {
+  auto client = net::Client::create();
+  if (!client) {
+    return std::unexpected("Could not initialize a connection.");
+  }
+  return CabinetClient(std::move(*client));
+}
+
+std::expected<net::Request, std::string>
+apply_credential(net::Request request, const std::optional<Credential>& credential) {
+  if (!credential) {
+    return request;
+  }
+  const Credential& c = *credential;
+  if (c.secret.empty()) {
+    return std::unexpected("Supply a token or password for the selected authentication method.");
+  }
+  if (c.mode == "basic") {
+    request.headers.set(std::string(core_api::authorization_header),
+                        core_api::basic_authorization(c.username.value_or(""), c.secret));
+  } else if (c.mode == "bearer") {
+    request.headers.set(std::string(core_api::authorization_header),
+                        core_api::bearer_authorization(c.secret));
+  } else if (c.mode == "share") {
+    request.headers.set(std::string(core_api::client_token_header), c.secret);
+  } else {
+    return std::unexpected("Supply a token or password for the selected authentication method.");
+  }
+  return request;
+}
+
+std::expected<json::Value, std::string> send_cabinet_request(const CabinetClient& client,
+                                                             const net::Request& request) {
+  const net::Outcome outcome = client.http().send(request);
+  if (!outcome) {
+    if (outcome.error().reason == net::NoResponse::Reason::timed_out) {
+      return std::unexpected("Connection timed out.");
+    }
+    return std::unexpected(
+        "Could not reach this cabinet. Check its address and network connection.");
+  }
+  const int status = outcome->status;
+  if (status >= 200 && status <= 299) {
+    if (outcome->body.state == net::BodyState::complete) {
+      if (auto value = json::parse_strict(outcome->body.bytes)) {
+        return std::move(*value);
+      }
+    }
+    return std::unexpected("The address did not return a Palvane JSON response.");
+  }
+  if (status == 401) {
+    return std::unexpected("Authentication required or credentials rejected.");
+  }
+  if (status == 403) {
+    return std::unexpected("This credential does not permit the requested action.");
+  }
+  if (status == 404) {
+    return std::unexpected(
+        "This service does not expose this feature at the supplied API address.");
+  }
+  if (status >= 300 && status <= 399) {
+    return std::unexpected("This address redirects. Enter the final cabinet API address.");
+  }
+  return std::unexpected("The cabinet returned HTTP " + std::to_string(status) + ".");
+}
+
+} // namespace palvane::cabinets

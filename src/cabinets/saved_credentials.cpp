@@ -1,0 +1,84 @@
+#include "cabinets/saved_credentials.h"
+
+#include "cabinets/address.h"
+
+namespace palvane::cabinets {
+namespace {
+
+constexpr std::size_t max_id_bytes = 100;
+
+std::expected<void, std::string> remove_entry(std::string_view id, std::string_view address,
+                                              std::string_view failure) {
+  auto entry = open_credential_entry(id, address);
+  if (!entry) {
+    return std::unexpected(std::move(entry.error()));
+  }
+  const auto removed = entry->remove();
+  if (!removed && removed.error().kind != platform::CredentialStoreError::Kind::no_entry) {
+    return std::unexpected(std::string(failure));
+  }
+  return {};
+}
+
+} // namespace
+
+std::expected<platform::CredentialEntry, std::string>
+open_credential_entry(std::string_view id, std::string_view address) {
+  if (id.empty() || id.size() > max_id_bytes) {
+    return std::unexpected("Invalid cabinet identifier.");
+  }
+  auto normal = normalize_api_address(address);
+  if (!normal) {
+    return std::unexpected(std::move(normal.error()));
+  }
+  auto entry = platform::CredentialEntry::open(credential_service, std::string(id) + "|" + *normal);
+  if (!entry) {
+    return std::unexpected("Windows Credential Manager is unavailable.");
+  }
+  return std::move(*entry);
+}
+
+std::expected<std::optional<Credential>, std::string>
+load_saved_credential(std::string_view id, std::string_view address) {
+  auto entry = open_credential_entry(id, address);
+  if (!entry) {
+    return std::unexpected(std::move(entry.error()));
+  }
+  const auto secret = entry->get_secret();
+  if (!secret) {
+    if (secret.error().kind == platform::CredentialStoreError::Kind::no_entry) {
+      return std::optional<Credential>();
+    }
+    return std::unexpected("Windows Credential Manager could not read this cabinet's credentials.");
+  }
+  auto credential = read_credential_text(*secret);
+  if (!credential) {
+    return std::unexpected("Saved credentials could not be read. Reconnect this cabinet.");
+  }
+  return std::optional<Credential>(std::move(*credential));
+}
+
+std::expected<void, std::string> store_saved_credential(std::string_view id,
+                                                        std::string_view address,
+                                                        const Credential& credential) {
+  auto entry = open_credential_entry(id, address);
+  if (!entry) {
+    return std::unexpected(std::move(entry.error()));
+  }
+  if (!entry->set_secret(to_compact_text(credential))) {
+    return std::unexpected("Windows Credential Manager could not save the credentials.");
+  }
+  return {};
+}
+
+std::expected<void, std::string> clear_saved_credential(std::string_view id,
+                                                        std::string_view address) {
+  return remove_entry(id, address, "Could not clear saved credentials.");
+}
+
+std::expected<void, std::string> delete_saved_credential(std::string_view id,
+                                                         std::string_view address) {
+  return remove_entry(id, address, "Could not remove the saved credential.");
+}
+
+} // namespace palvane::cabinets

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cabinets/credential.h"
+#include "platform/credential_store.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace palvane::cabinets {
+
+// Every saved connection's credential lives in one store entry of this service, under the user
+// text "<id>|<address in normal form>". Nothing is cached: each call reads the store afresh.
+inline constexpr std::string_view credential_service = "Palvane Companion";
+
+// The id (1 to 100 bytes, unchanged) is checked before the address.
+std::expected<platform::CredentialEntry, std::string>
+open_credential_entry(std::string_view id, std::string_view address);
+
+// Nothing when no entry is stored. An entry that is no Credential stays where it is.
+std::expected<std::optional<Credential>, std::string>
+load_saved_credential(std::string_view id, std::string_view address);
+
+// Replaces whatever was stored for the connection.
+std::expected<void, std::string>
+store_saved_credential(std::string_view id, std::string_view address, const Credential& credential);
+
+// Removing an entry that is not there succeeds. The two differ only in their failure sentence:
+// clearing is part of a connect, deleting is the user forgetting a cabinet.
+std::expected<void, std::string> clear_saved_credential(std::string_view id,
+                                                        std::string_view address);
+std::expected<void, std::string> delete_saved_credential(std::string_view id,
+                                                         std::string_view address);
+
+} // namespace palvane::cabinets
