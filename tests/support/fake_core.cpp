@@ -1,0 +1,61 @@
+#include "fake_core.h"
+
+#include <filesystem>
+#include <httplib.h>
+#include <stdexcept>
+
+namespace palvane::testing {
+namespace {
+
+std::string server_script() {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "core" /
+          "server.mjs")
+      .string();
+}
+
+} // namespace
+
+FakeCore::FakeCore(const json::Value& state, std::size_t listeners)
+    : process_({"node", server_script(), "--exit-with-stdin", "--listeners",
+                std::to_string(listeners), "--state", json::to_compact_text(state)}) {
+  const auto started = json::parse_strict(process_.read_line());
+  if (!started || !started->contains("addresses")) {
+    throw std::runtime_error("the fake Core did not say where it listens");
+  }
+  for (const auto& address : (*started)["addresses"]) {
+    addresses_.push_back(address.get<std::string>());
+  }
+}
+
+json::Value FakeCore::control(const std::string& method, const std::string& route,
+                              const json::Value* body) const {
+  httplib::Client client(address());
+  const std::string path = "/__fake/" + route;
+  const std::string text = body ? json::to_compact_text(*body) : "";
+  const auto reply = method == "GET"    ? client.Get(path)
+                     : method == "POST" ? client.Post(path, text, "application/json")
+                                        : client.Delete(path);
+  if (!reply || reply->status != 200) {
+    throw std::runtime_error("the fake Core refused " + method + " " + path +
+                             (reply ? ": " + reply->body : ""));
+  }
+  return *json::parse_strict(reply->body);
+}
+
+void FakeCore::configure(const json::Value& changes) {
+  control("POST", "state", &changes);
+}
+
+void FakeCore::reset() {
+  control("POST", "reset");
+}
+
+json::Value FakeCore::requests() const {
+  return control("GET", "requests");
+}
+
+void FakeCore::clear_requests() {
+  control("DELETE", "requests");
+}
+
+} // namespace palvane::testing
