@@ -86,3 +86,10 @@ renameSync(`${outputFile}.tmp`, outputFile);
 for (const file of files) {
   console.log(`${file.key}: ${file.bytes.length} bytes, ${file.compressed.length} stored`);
 }
+
+// The page's script against what the reference build stores for it.
+const referenceScriptBytes = 80524;
+for (const file of files.filter((entry) => /^\/assets\/index-[^/]*\.js$/.test(entry.key))) {
+  const share = ((file.compressed.length / referenceScriptBytes) * 100).toFixed(1);
+  console.log(`page script ${file.key}: ${file.compressed.length} bytes stored (brotli), reference 80524 bytes (${share}%)`);
+}
