@@ -1,6 +1,6 @@
 // The credential store on the Secret Service (libsecret). Entries carry the attributes "service"
-// and "user" and no schema name, so an entry is named by those two texts alone, as a Windows
-// generic credential is by its target name.
+// and "user" and are looked up without a schema, so an entry is named by those two texts alone,
+// as a Windows generic credential is by its target name.
 #include "platform/credential_store.h"
 #include "text/utf8.h"
 
