@@ -1,9 +1,99 @@
-#include <cstdio>
+#include "platform/desktop_shell.h"
+#include "platform/sized_thread.h"
+#include "shell/app_context.h"
+#include "shell/command_table.h"
+#include "shell/dispatch.h"
+#include "shell/panel.h"
+#include "shell/task_runtime.h"
 
-// The desktop shell (window, tray, web view) is not built yet; commands run through palvane-invoke.
-int main() {
-  std::fputs("Palvane Companion: the desktop shell is not built yet. "
-             "Commands can be called with build/default/palvane-invoke.\n",
-             stderr);
-  return 1;
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace palvane;
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fail_start(const std::string& text) {
+  std::fputs((text + "\n").c_str(), stderr);
+  std::fflush(nullptr);
+  std::_Exit(101);
+}
+
+// The clean-up after a self-update comes with the self-update; until then there is nothing left
+// over to clean up.
+void finish_self_update(const std::vector<std::string>&) {}
+
+platform::ShellOptions shell_options(const std::vector<std::string>& arguments) {
+  platform::ShellOptions options;
+  constexpr std::string_view foreign = "--automation-foreign-origin=";
+  for (const std::string& argument : arguments) {
+    if (argument == "--automation") {
+      options.automation = true;
+    } else if (argument.starts_with(foreign)) {
+      options.automation_foreign_origin = argument.substr(foreign.size());
+    }
+  }
+  return options;
+}
+
+platform::Handover this_start(const std::vector<std::string>& arguments) {
+  std::error_code error;
+  return {arguments, std::filesystem::current_path(error).string()};
+}
+
+// Start-up in its fixed order; the event loop then keeps the main thread until the process ends.
+[[noreturn]] void run(const std::vector<std::string>& arguments) {
+  finish_self_update(arguments);
+
+  platform::ShellBuilder builder;
+  builder.single_instance(shell::on_second_instance);
+  builder.setup(shell::setup_panel);
+  builder.window_events(shell::on_panel_window_event);
+  // Lives as long as the process: run() never returns.
+  shell::TaskRuntime runtime;
+  builder.dispatcher([&runtime](platform::DesktopApp& app, platform::ShellWindow& window,
+                                shell::CommandCall call) {
+    return shell::dispatch_command(shell::command_table(), runtime, {app, &window},
+                                   std::move(call));
+  });
+
+  std::optional<platform::ShellContext> context;
+  std::optional<std::string> context_failure;
+  const auto thread = platform::run_on_sized_thread(kContextStackBytes, [&] {
+    try {
+      context = shell::build_app_context();
+    } catch (const std::exception& error) {
+      context_failure = error.what();
+    } catch (...) {
+      context_failure = "unknown error";
+    }
+  });
+  if (!thread) {
+    fail_start("unable to create thread with 8MiB stack: " + thread.error());
+  }
+  if (context_failure) {
+    fail_start("the generated application context failed during its creation: " + *context_failure);
+  }
+
+  auto shell = builder.build(std::move(*context), shell_options(arguments), this_start(arguments));
+  if (!shell) {
+    fail_start("error while running Palvane Companion: " + shell.error());
+  }
+  (*shell)->run();
+  std::unreachable();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -2,6 +2,7 @@
 
 #include "shell/app_handle.h"
 #include "shell/arguments.h"
+#include "shell/window.h"
 
 #include "json/strict_json.h"
 #include <expected>
@@ -18,6 +19,8 @@ using CommandResult = std::expected<json::Value, std::string>;
 // What the shell supplies beside the JSON arguments.
 struct CommandContext {
   AppHandle& app;
+  // The window of the page that made the call; none for a headless caller such as palvane-invoke.
+  Window* window = nullptr;
 };
 
 enum class RunsOn {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/desktop_shell.h"
+#include "platform/linux/shell_window.h"
+#include "shell/event_listeners.h"
+
+#include <memory>
+#include <webkit2/webkit2.h>
+
+namespace palvane::platform::gtk {
+
+struct ShellHandlers {
+  SecondInstanceHandler on_second_instance;
+  SetupHook setup;
+  WindowEventHandler on_window_event;
+  CommandDispatcher dispatch;
+};
+
+// The GTK shell once built: GTK is initialised and this copy holds the single-instance guard.
+class GtkShell final : public DesktopShell, public DesktopApp {
+public:
+  GtkShell(ShellContext context, ShellOptions options, ShellHandlers handlers,
+           std::unique_ptr<InstanceGuard> guard, std::string call_key);
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  [[noreturn]] void run() override;
+
+  void emit(std::string_view event, const json::Value& payload) override;
+  ShellWindow* find_window(std::string_view label) override;
+  void exit(int code) override;
+
+private:
+  void start();
+  bool may_navigate(std::string_view uri) const;
+  bool shows_own_page() const;
+  void deliver_event(const std::string& event, const std::string& payload_json);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void answer_call(JSCValue* message, WebKitScriptMessageReply* reply);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+
+  const ShellContext context_;
+  const ShellOptions options_;
+  const ShellHandlers handlers_;
+  const std::unique_ptr<InstanceGuard> guard_;
+  const std::string call_key_;
+  shell::EventListeners listeners_;
+  WebKitWebContext* web_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::unique_ptr<PanelWindow> window_;
+  int exit_code_ = 0;
+};
+
+} // namespace palvane::platform::gtk

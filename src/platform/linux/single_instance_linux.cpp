@@ -1,0 +1,361 @@
+// The first copy holds an flock on <runtime>/<identifier>/lock and listens on a unix socket in the
+// same private folder. A later copy that finds the lock taken connects, sends its arguments and
+// working folder as one JSON text, and waits for "ok".
+#include "platform/env.h"
+#include "platform/single_instance.h"
+#include "platform/system_error_text.h"
+
+#include "json/strict_json.h"
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace palvane::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxMessage = 1024 * 1024;
+constexpr std::string_view kAcknowledgement = "ok\n";
+// How long the first copy waits for a later one to finish sending.
+constexpr int kReadLimitMs = 2000;
+
+class Descriptor {
+public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+private:
+  int fd_ = -1;
+};
+
+std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
+  return std::string(what) + " " + path.string() + ": " + system_error_text(error);
+}
+
+// XDG_RUNTIME_DIR, or where GLib falls back to without it: the user's cache folder.
+std::expected<std::filesystem::path, std::string> runtime_folder() {
+  if (auto runtime = env_path("XDG_RUNTIME_DIR"); runtime && runtime->is_absolute()) {
+    return *runtime;
+  }
+  if (auto cache = env_path("XDG_CACHE_HOME"); cache && cache->is_absolute()) {
+    return *cache;
+  }
+  if (auto home = env_path("HOME"); home && home->is_absolute()) {
+    return *home / ".cache";
+  }
+  return std::unexpected(
+      std::string("no folder for the single-instance lock: XDG_RUNTIME_DIR and HOME are unset"));
+}
+
+// The folder for the lock and the socket, made private to this user if it is new. One that
+// another user owns or others may enter is refused: whoever could write there could answer
+// in this copy's place.
+std::expected<std::filesystem::path, std::string> private_folder(std::string_view identifier) {
+  auto base = runtime_folder();
+  if (!base) {
+    return std::unexpected(base.error());
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(*base, ignored);
+  const std::filesystem::path folder = *base / std::string(identifier);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return std::unexpected(describe("cannot create", folder, errno));
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    return std::unexpected(describe("cannot examine", folder, errno));
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    return std::unexpected("the single-instance folder " + folder.string() +
+                           " is not a private folder of this user");
+  }
+  return folder;
+}
+
+std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof address.sun_path) {
+    return std::unexpected("the single-instance socket path is too long: " + text);
+  }
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+bool same_user(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+// Waits until fd is ready for `events` or the time is up.
+bool wait_for(int fd, short events, int milliseconds) {
+  pollfd entry{fd, events, 0};
+  int rc;
+  while ((rc = ::poll(&entry, 1, milliseconds)) < 0 && errno == EINTR) {
+  }
+  return rc > 0;
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Reads until the peer ends its side; nothing when it sends too much or takes too long.
+std::optional<std::string> read_message(int fd) {
+  std::string message;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kReadLimitMs);
+  char buffer[4096];
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !wait_for(fd, POLLIN, static_cast<int>(left))) {
+      return std::nullopt;
+    }
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      return message;
+    }
+    message.append(buffer, static_cast<std::size_t>(got));
+    if (message.size() > kMaxMessage) {
+      return std::nullopt;
+    }
+  }
+}
+
+std::optional<Handover> parse_handover(std::string_view text) {
+  auto value = json::parse_strict(text);
+  if (!value || !value->is_object()) {
+    return std::nullopt;
+  }
+  const auto arguments = value->find("arguments");
+  const auto folder = value->find("folder");
+  if (arguments == value->end() || !arguments->is_array() || folder == value->end() ||
+      !folder->is_string()) {
+    return std::nullopt;
+  }
+  Handover handover;
+  for (const auto& argument : *arguments) {
+    if (!argument.is_string()) {
+      return std::nullopt;
+    }
+    handover.arguments.push_back(argument.get<std::string>());
+  }
+  handover.working_folder = folder->get<std::string>();
+  return handover;
+}
+
+class SocketGuard final : public InstanceGuard {
+public:
+  SocketGuard(Descriptor lock, Descriptor listener, std::filesystem::path socket_path,
+              Descriptor stop_read, Descriptor stop_write)
+      : lock_(std::move(lock)), listener_(std::move(listener)),
+        socket_path_(std::move(socket_path)), stop_read_(std::move(stop_read)),
+        stop_write_(std::move(stop_write)) {}
+
+  ~SocketGuard() override {
+    if (server_.joinable()) {
+      [[maybe_unused]] const ssize_t written = ::write(stop_write_.get(), "x", 1);
+      server_.join();
+    }
+    // Only the holder of the lock may remove the socket; the lock itself goes with the process.
+    ::unlink(socket_path_.c_str());
+  }
+
+  void serve(std::function<void(Handover)> on_handover) override {
+    server_ = std::thread([this, on_handover = std::move(on_handover)] { run(on_handover); });
+  }
+
+private:
+  void run(const std::function<void(Handover)>& on_handover) {
+    while (true) {
+      pollfd entries[2] = {{listener_.get(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
+      if (::poll(entries, 2, -1) < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return;
+      }
+      if (entries[1].revents != 0) {
+        return;
+      }
+      Descriptor peer(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (!peer.open() || !same_user(peer.get())) {
+        continue;
+      }
+      const auto message = read_message(peer.get());
+      const auto handover = message ? parse_handover(*message) : std::nullopt;
+      if (!handover) {
+        continue;
+      }
+      write_all(peer.get(), kAcknowledgement);
+      peer.reset();
+      on_handover(*handover);
+    }
+  }
+
+  Descriptor lock_;
+  Descriptor listener_;
+  std::filesystem::path socket_path_;
+  Descriptor stop_read_;
+  Descriptor stop_write_;
+  std::thread server_;
+};
+
+std::expected<std::unique_ptr<InstanceGuard>, std::string>
+listen_as_first(Descriptor lock, const std::filesystem::path& socket_path) {
+  auto address = socket_address(socket_path);
+  if (!address) {
+    return std::unexpected(address.error());
+  }
+  // A socket left by a copy that ended: the lock says no one serves it any more.
+  ::unlink(socket_path.c_str());
+  Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listener.open()) {
+    return std::unexpected(describe("cannot create a socket for", socket_path, errno));
+  }
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      ::listen(listener.get(), 8) != 0) {
+    return std::unexpected(describe("cannot listen on", socket_path, errno));
+  }
+  int stop[2];
+  if (::pipe2(stop, O_CLOEXEC) != 0) {
+    return std::unexpected(system_error_text(errno));
+  }
+  return std::make_unique<SocketGuard>(std::move(lock), std::move(listener), socket_path,
+                                       Descriptor(stop[0]), Descriptor(stop[1]));
+}
+
+// One attempt to hand over: nothing when no copy listens yet (or any more).
+std::optional<HandedOver> try_handover(const sockaddr_un& address, const std::string& message,
+                                       Clock::time_point deadline) {
+  Descriptor peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!peer.open()) {
+    return HandedOver{false, "cannot create a socket: " + system_error_text(errno)};
+  }
+  if (::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return std::nullopt;
+  }
+  if (!write_all(peer.get(), message) || ::shutdown(peer.get(), SHUT_WR) != 0) {
+    return HandedOver{false, "the running copy did not take the hand-over"};
+  }
+  std::string answer;
+  char buffer[16];
+  while (answer.size() < kAcknowledgement.size()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !wait_for(peer.get(), POLLIN, static_cast<int>(left))) {
+      return HandedOver{false, "the running copy did not acknowledge the hand-over in time"};
+    }
+    const ssize_t got = ::recv(peer.get(), buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (answer != kAcknowledgement) {
+    return HandedOver{false, "the running copy refused the hand-over"};
+  }
+  return HandedOver{true, {}};
+}
+
+} // namespace
+
+std::expected<InstanceClaim, std::string> claim_single_instance(std::string_view identifier,
+                                                                const Handover& mine,
+                                                                std::chrono::milliseconds limit) {
+  auto folder = private_folder(identifier);
+  if (!folder) {
+    return std::unexpected(folder.error());
+  }
+  const std::filesystem::path lock_path = *folder / "lock";
+  const std::filesystem::path socket_path = *folder / "socket";
+  auto address = socket_address(socket_path);
+  if (!address) {
+    return std::unexpected(address.error());
+  }
+  Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock.open()) {
+    return std::unexpected(describe("cannot open", lock_path, errno));
+  }
+
+  json::Value message = json::Value::object();
+  message["arguments"] = mine.arguments;
+  message["folder"] = mine.working_folder;
+  const std::string text = json::to_compact_text(message);
+
+  // Between the first copy taking the lock and listening, or while it ends, neither the lock nor
+  // the socket answers; try both until the time is up.
+  const auto deadline = Clock::now() + limit;
+  while (true) {
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+      auto guard = listen_as_first(std::move(lock), socket_path);
+      if (!guard) {
+        return std::unexpected(guard.error());
+      }
+      return InstanceClaim(std::move(*guard));
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return std::unexpected(describe("cannot lock", lock_path, errno));
+    }
+    if (auto handed = try_handover(*address, text, deadline)) {
+      return InstanceClaim(std::move(*handed));
+    }
+    if (Clock::now() >= deadline) {
+      return InstanceClaim(HandedOver{false, "the running copy does not answer"});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+} // namespace palvane::platform
