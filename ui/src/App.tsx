@@ -10,6 +10,7 @@ import { errorText } from "./lib/errors";
 import { formatClock } from "./lib/format";
 import { backLink, type CoreUpdateStatus, type PageId } from "./lib/frame";
 import { Refresher } from "./lib/refresh";
+import { member, objectOf } from "./lib/replies";
 import {
   clearSelection,
   loadConnections,
@@ -66,6 +67,7 @@ export function App() {
   const [states, setStates] = useState<Record<string, CabinetState>>({});
   const [detailId, setDetailId] = useState("");
   const [boxName, setBoxName] = useState("");
+  const [boxRecord, setBoxRecord] = useState<Record<string, unknown> | undefined>(undefined);
   const [editing, setEditing] = useState<Connection | undefined>(undefined);
   const [formCloud, setFormCloud] = useState(false);
   const [agents, setAgents] = useState<unknown[]>([]);
@@ -81,6 +83,9 @@ export function App() {
   const active = connections.find((connection) => connection.id === activeId) ?? connections[0];
   const activeSnapshot = active ? states[active.id]?.snapshot : undefined;
   const detail = connections.find((connection) => connection.id === detailId);
+  // The Tabulet as the latest list has it, else as it was when it was opened.
+  const listedBox = detail ? states[detail.id]?.boxes?.data.find((record) => member(record, "name") === boxName) : undefined;
+  const shownBox = detail ? (objectOf(listedBox) ?? boxRecord) : undefined;
 
   const connectionsRef = useRef(connections);
   connectionsRef.current = connections;
@@ -226,12 +231,12 @@ export function App() {
 
   // The refresh cycle, restarted on every change of the list.
   useEffect(() => {
-    refresher.invalidate();
     refreshAll();
     const timer = window.setInterval(refreshAll, REFRESH_INTERVAL_MS);
     const onFocus = () => void refreshAll();
     window.addEventListener("focus", onFocus);
     return () => {
+      refresher.invalidate();
       window.clearInterval(timer);
       window.removeEventListener("focus", onFocus);
     };
@@ -316,7 +321,7 @@ export function App() {
           connections={connections}
           states={states}
           detail={detail}
-          boxName={boxName}
+          shownBox={shownBox}
           editing={editing}
           formCloud={formCloud}
           open={(next) => {
@@ -335,6 +340,7 @@ export function App() {
           openBox={(connection, record) => {
             setDetailId(connection.id);
             setBoxName(typeof record.name === "string" ? record.name : "");
+            setBoxRecord(record);
             setPage("box");
           }}
           edit={(connection) => {

@@ -10,7 +10,7 @@ interface PageViewProps {
   connections: readonly Connection[];
   states: Readonly<Record<string, CabinetState>>;
   detail: Connection | undefined;
-  boxName: string;
+  shownBox: Record<string, unknown> | undefined;
   editing: Connection | undefined;
   formCloud: boolean;
   open: (page: PageId) => void;
@@ -44,7 +44,7 @@ export function PageView(props: PageViewProps) {
             {detail.name} · {hostOf(detail.endpoint)}
           </p>
         )}
-        {page === "box" && <p>{props.boxName}</p>}
+        {page === "box" && props.shownBox && <p>{textOf(props.shownBox.name) ?? "—"}</p>}
         {page === "connect" && <p>{props.editing ? props.editing.name : props.formCloud ? "New cloud connection" : "New connection"}</p>}
       </div>
       {page === "cabinet" && state?.snapshot.error && <div class="error">{state.snapshot.error}</div>}
