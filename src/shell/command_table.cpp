@@ -4,6 +4,8 @@
 #include "cabinets/connect.h"
 #include "cabinets/saved_credentials.h"
 #include "shell/health_probe.h"
+#include "shell/hide_panel.h"
+#include "shell/open_console.h"
 
 #include <type_traits>
 
@@ -26,6 +28,18 @@ template <typename T> CommandResult answer(std::expected<T, std::string> result)
 
 std::span<const Command> command_table() {
   static const std::vector<Command> table = {
+      {"hide_panel",
+       RunsOn::main_thread,
+       {},
+       [](const Arguments&, const CommandContext& context) -> CommandResult {
+         return hide_panel(context.window);
+       }},
+      {"open_console",
+       RunsOn::main_thread,
+       {{"endpoint", ArgType::text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return open_console(args.text("endpoint"));
+       }},
       {"palvane_health",
        RunsOn::task,
        {{"endpoint", ArgType::text}},

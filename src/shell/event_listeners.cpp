@@ -22,7 +22,9 @@ std::expected<std::uint64_t, std::string> read_id(std::string_view command, std:
   if (!args.is_object() || found == args.end()) {
     return invalid(fmt::format("command {} missing required key {}", command, key));
   }
-  if (!found->is_number_unsigned()) {
+  const bool whole = found->is_number_unsigned() ||
+                     (found->is_number_integer() && found->get<std::int64_t>() >= 0);
+  if (!whole) {
     return invalid(fmt::format("invalid type: {}, expected a non-negative integer",
                                json::to_compact_text(*found)));
   }

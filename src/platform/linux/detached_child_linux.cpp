@@ -1,0 +1,106 @@
+#include "platform/detached_child.h"
+#include "platform/system_error_text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace palvane::platform {
+
+namespace {
+
+class SpawnSetup {
+public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // 0 or an errno.
+  int prepare() {
+    int rc = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) {
+      rc = posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+    }
+    if (rc == 0) {
+      rc = posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    }
+    if (rc != 0) {
+      return rc;
+    }
+    sigset_t no_signals;
+    sigset_t all_signals;
+    sigemptyset(&no_signals);
+    sigfillset(&all_signals);
+    // A session of its own, so that it outlives this process and its signals.
+    rc = posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                    POSIX_SPAWN_SETSIGDEF);
+    if (rc == 0) {
+      rc = posix_spawnattr_setsigmask(&attributes_, &no_signals);
+    }
+    if (rc == 0) {
+      rc = posix_spawnattr_setsigdefault(&attributes_, &all_signals);
+    }
+    return rc;
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+} // namespace
+
+std::expected<void, std::string> start_detached(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments) {
+  if (!program.is_absolute()) {
+    return std::unexpected(system_error_text(ENOENT));
+  }
+  std::vector<std::string> texts{program.string()};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) {
+    argv.push_back(text.data());
+  }
+  argv.push_back(nullptr);
+
+  SpawnSetup setup;
+  if (const int rc = setup.prepare(); rc != 0) {
+    return std::unexpected(system_error_text(rc));
+  }
+  pid_t pid = 0;
+  // posix_spawn, not posix_spawnp: no search path.
+  if (const int rc = posix_spawn(&pid, texts.front().c_str(), setup.actions(), setup.attributes(),
+                                 argv.data(), environ);
+      rc != 0) {
+    return std::unexpected(system_error_text(rc));
+  }
+  // Someone has to collect its exit status; no one here wants it.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread it stays a zombie until this process ends; it was started all the same.
+  }
+  return {};
+}
+
+} // namespace palvane::platform
