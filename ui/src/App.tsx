@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks"
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
 import { PageView } from "./frame/PageView";
-import { type CabinetState, loadCabinetState, type Invoke } from "./lib/cabinetState";
+import { type CabinetState, loadCabinetState, loadLocalState, type Invoke } from "./lib/cabinetState";
 import { type Connection, consoleUrl, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
 import { errorText } from "./lib/errors";
 import { formatClock } from "./lib/format";
@@ -97,7 +97,7 @@ export function App() {
       new Refresher(
         {
           load: (connection) => loadCabinetState(invoke, connection),
-          loadLocal: () => loadCabinetState(invoke, onThisPc),
+          loadLocal: () => loadLocalState(invoke),
           needsLocal: (list) => !list.some(isLocal),
           now: () => new Date(),
         },
@@ -222,10 +222,10 @@ export function App() {
 
   // The Core update status of this PC, whatever is saved.
   useEffect(() => {
-    const read = () =>
+    const readCoreUpdateStatus = () =>
       invoke<CoreUpdateStatus>("core_update_status", { endpoint: LOCAL_ENDPOINT }).then(setCoreUpdate, () => undefined);
-    read();
-    const timer = window.setInterval(read, CORE_UPDATE_INTERVAL_MS);
+    readCoreUpdateStatus();
+    const timer = window.setInterval(readCoreUpdateStatus, CORE_UPDATE_INTERVAL_MS);
     return () => window.clearInterval(timer);
   }, []);
 

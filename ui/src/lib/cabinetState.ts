@@ -1,5 +1,5 @@
 // What the page knows of one connection, read from its cabinet.
-import type { Connection } from "./connections";
+import { type Connection, onThisPc } from "./connections";
 import { errorText } from "./errors";
 import { checkTabuletList, type Json, member, type TabuletList } from "./replies";
 
@@ -37,4 +37,9 @@ export async function loadCabinetState(invoke: Invoke, connection: Connection): 
   } catch (failure) {
     return { snapshot, boxError: errorText(failure) };
   }
+}
+
+// The Core on this PC as the built-in entry, probed while no saved connection is local.
+export function loadLocalState(invoke: Invoke): Promise<CabinetState> {
+  return loadCabinetState(invoke, onThisPc);
 }
