@@ -1,0 +1,63 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { App } from "../src/App";
+import { CONNECTIONS_KEY } from "../src/lib/storage";
+import { FakeShell } from "./support/fakeShell";
+
+let shell: FakeShell;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  localStorage.setItem(CONNECTIONS_KEY, JSON.stringify([{ id: "d1", name: "Desk", endpoint: "http://10.0.0.2:7437", kind: "memory" }]));
+  shell = new FakeShell();
+  shell.answers.set("cabinet_snapshot", () => ({ ok: true, latencyMs: 3, health: { ok: true }, error: null }));
+  shell.answers.set("core_update_status", () => ({ status: "available", installed: "1.0.0", latest: "1.1.0" }));
+  shell.answers.set("agent_status", () => []);
+  window.__PALVANE__ = { invoke: shell.invoke };
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  delete window.__PALVANE__;
+  document.getElementById("core")?.remove();
+});
+
+const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+
+describe("App timers", () => {
+  it("refreshes every 30 seconds and reads the Core update status every 6 hours", async () => {
+    render(<App />);
+    await settle();
+    expect(shell.callsOf("cabinet_snapshot")).toHaveLength(2);
+    expect(shell.callsOf("core_update_status")).toEqual([{ endpoint: "http://127.0.0.1:7437" }]);
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(shell.callsOf("cabinet_snapshot")).toHaveLength(4);
+    await act(() => vi.advanceTimersByTimeAsync(21_600_000 - 30_000));
+    expect(shell.callsOf("core_update_status")).toHaveLength(2);
+  });
+
+  it("scrolls the focused settings section into view 60 ms after Settings opens, unless the page left first", async () => {
+    const section = document.createElement("section");
+    section.id = "core";
+    section.scrollIntoView = vi.fn();
+    document.body.append(section);
+    render(<App />);
+    await settle();
+    const badge = () => screen.getByRole("button", { name: "Palvane Core v1.1.0 is available" });
+    fireEvent.click(badge());
+    await act(() => vi.advanceTimersByTimeAsync(59));
+    expect(section.scrollIntoView).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(section.scrollIntoView).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByRole("button", { name: /Home/ }));
+    fireEvent.click(badge());
+    await act(() => vi.advanceTimersByTimeAsync(30));
+    fireEvent.click(screen.getByRole("button", { name: /Home/ }));
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    expect(section.scrollIntoView).toHaveBeenCalledTimes(1);
+  });
+});
