@@ -1,8 +1,11 @@
 #include "shell/command_table.h"
 
 #include "agents/agent_status_report.h"
+#include "cabinets/addons.h"
 #include "cabinets/connect.h"
 #include "cabinets/saved_credentials.h"
+#include "cabinets/sharing.h"
+#include "cabinets/tabulets.h"
 #include "shell/health_probe.h"
 #include "shell/hide_panel.h"
 #include "shell/open_console.h"
@@ -68,6 +71,46 @@ std::span<const Command> command_table() {
        {{"id", ArgType::text}, {"endpoint", ArgType::text}},
        [](const Arguments& args, const CommandContext&) -> CommandResult {
          return answer(cabinets::cabinet_snapshot(args.text("id"), args.text("endpoint")));
+       }},
+      {"cabinet_addons",
+       RunsOn::task,
+       {{"id", ArgType::text},
+        {"endpoint", ArgType::text},
+        {"action", ArgType::text},
+        {"addon", ArgType::optional_text},
+        {"device", ArgType::optional_text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return cabinets::cabinet_addons(args.text("id"), args.text("endpoint"),
+                                         args.text("action"), args.optional_text("addon"),
+                                         args.optional_text("device"));
+       }},
+      {"cabinet_tabulet",
+       RunsOn::task,
+       {{"id", ArgType::text},
+        {"endpoint", ArgType::text},
+        {"action", ArgType::text},
+        {"name", ArgType::optional_text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return cabinets::cabinet_tabulet(args.text("id"), args.text("endpoint"),
+                                          args.text("action"), args.optional_text("name"));
+       }},
+      {"sharing_status",
+       RunsOn::task,
+       {{"endpoint", ArgType::text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return cabinets::sharing_status(args.text("endpoint"));
+       }},
+      {"start_sharing",
+       RunsOn::task,
+       {{"endpoint", ArgType::text}, {"minutes", ArgType::unsigned_8}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return cabinets::start_sharing(args.text("endpoint"), args.unsigned_8("minutes"));
+       }},
+      {"stop_sharing",
+       RunsOn::task,
+       {{"endpoint", ArgType::text}},
+       [](const Arguments& args, const CommandContext&) -> CommandResult {
+         return cabinets::stop_sharing(args.text("endpoint"));
        }},
       {"agent_status",
        RunsOn::main_thread,

@@ -1,0 +1,100 @@
+#include "cabinets/addons.h"
+
+#include "cabinets/addon_reply.h"
+#include "cabinets/address.h"
+#include "cabinets/cabinet_request.h"
+#include "cabinets/core_api.h"
+#include "cabinets/json_body.h"
+#include "cabinets/saved_credentials.h"
+
+#include <algorithm>
+
+namespace palvane::cabinets {
+namespace {
+
+// The id becomes a path segment, so only these characters may reach the address.
+bool is_addon_id(std::string_view addon) {
+  return !addon.empty() && std::ranges::all_of(addon, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
+std::expected<json::Value, std::string>
+send_addon_request(const CabinetClient& client, const net::Request& request, bool listing) {
+  return judge_addon_reply(client.http().send(request), listing);
+}
+
+std::expected<json::Value, std::string> switch_addon(std::string_view endpoint,
+                                                     std::string_view action,
+                                                     const std::optional<std::string>& addon,
+                                                     const std::optional<std::string>& device) {
+  if (!addon) {
+    return std::unexpected("Choose an add-on.");
+  }
+  if (!is_addon_id(*addon)) {
+    return std::unexpected("Unknown add-on.");
+  }
+  auto address = require_local_for_addons(require_local_api_address(endpoint));
+  if (!address) {
+    return std::unexpected(std::move(address.error()));
+  }
+  json::Value body = json::Value::object();
+  if (const auto chosen = accept_addon_device(device)) {
+    body["device"] = std::string(*chosen);
+  }
+  auto client = new_cabinet_client();
+  if (!client) {
+    return std::unexpected(std::move(client.error()));
+  }
+  net::Request request =
+      client->request("POST", *address + core_api::addon_action_path(*addon, action));
+  set_json_body(request, body);
+  return send_addon_request(*client, request, false);
+}
+
+std::expected<json::Value, std::string> list_addons(std::string_view id,
+                                                    std::string_view endpoint) {
+  auto address = normalize_api_address(endpoint);
+  if (!address) {
+    return std::unexpected(std::move(address.error()));
+  }
+  auto client = new_cabinet_client();
+  if (!client) {
+    return std::unexpected(std::move(client.error()));
+  }
+  net::Request request = client->request("GET", *address + std::string(core_api::addons_path));
+  auto saved = load_saved_credential(id, endpoint);
+  if (!saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  auto authenticated = apply_credential(std::move(request), *saved);
+  if (!authenticated) {
+    return std::unexpected(std::move(authenticated.error()));
+  }
+  return send_addon_request(*client, *authenticated, true);
+}
+
+} // namespace
+
+std::optional<std::string_view> accept_addon_device(const std::optional<std::string>& device) {
+  for (std::string_view known : {"cpu", "gpu", "auto"}) {
+    if (device == known) {
+      return known;
+    }
+  }
+  return std::nullopt;
+}
+
+std::expected<json::Value, std::string>
+cabinet_addons(std::string_view id, std::string_view endpoint, std::string_view action,
+               const std::optional<std::string>& addon, const std::optional<std::string>& device) {
+  if (action == "install" || action == "disable") {
+    return switch_addon(endpoint, action, addon, device);
+  }
+  if (action == "list") {
+    return list_addons(id, endpoint);
+  }
+  return std::unexpected("Unknown add-on action.");
+}
+
+} // namespace palvane::cabinets

@@ -1,0 +1,90 @@
+#include "cabinets/tabulets.h"
+
+#include "cabinets/address.h"
+#include "cabinets/cabinet_request.h"
+#include "cabinets/core_api.h"
+#include "cabinets/json_body.h"
+#include "cabinets/saved_credentials.h"
+#include "url/url.h"
+
+namespace palvane::cabinets {
+namespace {
+
+constexpr const char* choose_tabulet = "Choose a Tabulet.";
+
+struct TabuletRequest {
+  std::string method;
+  std::string url;
+  std::optional<json::Value> body;
+};
+
+std::expected<TabuletRequest, std::string>
+tabulet_request(const std::string& address, std::string_view action,
+                const std::optional<std::string>& tabulet) {
+  if (action == "list") {
+    return TabuletRequest{"GET", address + std::string(core_api::tabulet_path), std::nullopt};
+  }
+  if (action == "schema" || action == "rebuild") {
+    if (!tabulet) {
+      return std::unexpected(choose_tabulet);
+    }
+    if (action == "schema") {
+      return TabuletRequest{"GET", *tabulet + "/schema", std::nullopt};
+    }
+    return TabuletRequest{"POST", *tabulet + "/index", json::Value{{"wait", false}}};
+  }
+  return std::unexpected("Unknown Tabulet action.");
+}
+
+} // namespace
+
+std::optional<std::string> tabulet_address(std::string_view address, std::string_view name) {
+  auto url = url::Url::parse(std::string(address) + std::string(core_api::tabulet_path) + "/");
+  if (!url) {
+    return std::nullopt;
+  }
+  url->pop_if_empty();
+  url->push_path_segment(name);
+  return url->href();
+}
+
+std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
+                                                        std::string_view endpoint,
+                                                        std::string_view action,
+                                                        const std::optional<std::string>& name) {
+  auto address = normalize_api_address(endpoint);
+  if (!address) {
+    return std::unexpected(std::move(address.error()));
+  }
+  auto saved = load_saved_credential(id, endpoint);
+  if (!saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  auto client = new_cabinet_client();
+  if (!client) {
+    return std::unexpected(std::move(client.error()));
+  }
+  std::optional<std::string> tabulet;
+  if (name) {
+    tabulet = tabulet_address(*address, *name);
+    if (!tabulet) {
+      // A normal form always parses again; this only guards against a parser disagreement.
+      return std::unexpected("Enter a valid cabinet API address.");
+    }
+  }
+  auto wanted = tabulet_request(*address, action, tabulet);
+  if (!wanted) {
+    return std::unexpected(std::move(wanted.error()));
+  }
+  net::Request request = client->request(wanted->method, wanted->url);
+  if (wanted->body) {
+    set_json_body(request, *wanted->body);
+  }
+  auto authenticated = apply_credential(std::move(request), *saved);
+  if (!authenticated) {
+    return std::unexpected(std::move(authenticated.error()));
+  }
+  return send_cabinet_request(*client, *authenticated);
+}
+
+} // namespace palvane::cabinets
