@@ -25,7 +25,11 @@ afterEach(() => {
   document.getElementById("core")?.remove();
 });
 
-const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+const advance = (ms: number) =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+const settle = () => advance(0);
 
 describe("App timers", () => {
   it("refreshes every 30 seconds and reads the Core update status every 6 hours", async () => {
@@ -33,9 +37,9 @@ describe("App timers", () => {
     await settle();
     expect(shell.callsOf("cabinet_snapshot")).toHaveLength(2);
     expect(shell.callsOf("core_update_status")).toEqual([{ endpoint: "http://127.0.0.1:7437" }]);
-    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    await advance(30_000);
     expect(shell.callsOf("cabinet_snapshot")).toHaveLength(4);
-    await act(() => vi.advanceTimersByTimeAsync(21_600_000 - 30_000));
+    await advance(21_600_000 - 30_000);
     expect(shell.callsOf("core_update_status")).toHaveLength(2);
   });
 
@@ -48,16 +52,16 @@ describe("App timers", () => {
     await settle();
     const badge = () => screen.getByRole("button", { name: "Palvane Core v1.1.0 is available" });
     fireEvent.click(badge());
-    await act(() => vi.advanceTimersByTimeAsync(59));
+    await advance(59);
     expect(section.scrollIntoView).not.toHaveBeenCalled();
-    await act(() => vi.advanceTimersByTimeAsync(1));
+    await advance(1);
     expect(section.scrollIntoView).toHaveBeenCalledTimes(1);
 
     fireEvent.click(screen.getByRole("button", { name: /Home/ }));
     fireEvent.click(badge());
-    await act(() => vi.advanceTimersByTimeAsync(30));
+    await advance(30);
     fireEvent.click(screen.getByRole("button", { name: /Home/ }));
-    await act(() => vi.advanceTimersByTimeAsync(100));
+    await advance(100);
     expect(section.scrollIntoView).toHaveBeenCalledTimes(1);
   });
 });
