@@ -38,10 +38,11 @@ tabulet_request(const std::string& address, std::string_view action,
 
 } // namespace
 
-std::optional<std::string> tabulet_address(std::string_view address, std::string_view name) {
+std::expected<std::string, std::string> tabulet_address(std::string_view address,
+                                                        std::string_view name) {
   auto url = url::Url::parse(std::string(address) + std::string(core_api::tabulet_path) + "/");
   if (!url) {
-    return std::nullopt;
+    return std::unexpected("Enter a valid cabinet API address.");
   }
   url->pop_if_empty();
   url->push_path_segment(name);
@@ -66,11 +67,11 @@ std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
   }
   std::optional<std::string> tabulet;
   if (name) {
-    tabulet = tabulet_address(*address, *name);
-    if (!tabulet) {
-      // A normal form always parses again; this only guards against a parser disagreement.
-      return std::unexpected("Enter a valid cabinet API address.");
+    auto built = tabulet_address(*address, *name);
+    if (!built) {
+      return std::unexpected(std::move(built.error()));
     }
+    tabulet = std::move(*built);
   }
   auto wanted = tabulet_request(*address, action, tabulet);
   if (!wanted) {

@@ -10,8 +10,9 @@ namespace palvane::cabinets {
 
 // The address of one Tabulet: the cabinet address (normal form), "/tabulet" and the name as one
 // percent-encoded path segment, as the URL parser writes it ("." and ".." add no segment).
-// Nothing when the cabinet address does not parse.
-std::optional<std::string> tabulet_address(std::string_view address, std::string_view name);
+// An address that does not parse gives the address sentence.
+std::expected<std::string, std::string> tabulet_address(std::string_view address,
+                                                        std::string_view name);
 
 // "list", "schema" and "rebuild" of a cabinet's Tabulets, always with the saved credential; the
 // reply's JSON is handed back as it came.

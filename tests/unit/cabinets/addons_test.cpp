@@ -283,15 +283,23 @@ TEST_F(Addons, RepliesAreJudgedByTheirOwnRule) {
   EXPECT_TRUE(requests_of(core, "elsewhere").empty());
 }
 
-TEST_F(Addons, AnUnreachableCabinetHasItsOwnSentence) {
+TEST_F(Addons, UnreachableSilentAndStalledCabinets) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port());
+  FakeCore core(Value{{"cabinets",
+                       {{"silent", {{"faults", {{"addons", {{"hang", "head"}}}}}}},
+                        {"stalled", {{"faults", {{"addons", {{"hang", "body"}}}}}}}}}});
   const auto answers = invoke_all({
       {"cabinet_addons", addon_args(closed, "install", "embeddings")},
       {"cabinet_addons", addon_args(closed, "list", nullptr)},
+      {"cabinet_addons", addon_args(core.cabinet("silent"), "list", nullptr)},
+      {"cabinet_addons", addon_args(core.cabinet("stalled"), "list", nullptr)},
   });
-  for (const Value& answer : answers) {
-    EXPECT_EQ(answer.value("error", ""), "Could not reach this cabinet.");
-  }
+  EXPECT_EQ(failure_of(answers[0]), "Could not reach this cabinet.");
+  EXPECT_EQ(failure_of(answers[1]), "Could not reach this cabinet.");
+  EXPECT_EQ(failure_of(answers[2]), "Connection timed out.");
+  // A 2xx body that never ends cannot be read, so it counts as null.
+  ASSERT_TRUE(answers[3].value("ok", false)) << answers[3].dump();
+  EXPECT_EQ(answers[3]["value"], nullptr);
 }
 
 } // namespace

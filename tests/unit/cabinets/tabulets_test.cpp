@@ -50,6 +50,7 @@ TEST(TabuletAddress, TheNameIsOneEncodedSegment) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tabulet_address(c.address, c.name), c.expected);
   }
+  EXPECT_EQ(tabulet_address("no address", "x").error(), "Enter a valid cabinet API address.");
 }
 
 using Tabulets = CabinetCommands;
