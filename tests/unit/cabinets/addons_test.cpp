@@ -61,7 +61,7 @@ TEST_F(Addons, InstallAndDisableSendTheDeviceAndNoCredential) {
     std::string body;
   };
   const std::vector<Case> cases = {
-      {"gpu", "install", "gpu", R"({"device":"gpu"})"},
+      {"", "install", "gpu", R"({"device":"gpu"})"}, // the fake Core itself, not a named cabinet
       {"cpu", "install", "cpu", R"({"device":"cpu"})"},
       {"auto", "install", "auto", R"({"device":"auto"})"},
       {"capital", "install", "GPU", "{}"},
@@ -71,22 +71,27 @@ TEST_F(Addons, InstallAndDisableSendTheDeviceAndNoCredential) {
   };
   Value cabinets = Value::object();
   for (const Case& c : cases) {
-    cabinets[c.cabinet] = Value::object();
+    if (!c.cabinet.empty()) {
+      cabinets[c.cabinet] = Value::object();
+    }
   }
   FakeCore core(Value{{"cabinets", cabinets}});
+  const auto address_of = [&](const Case& c) {
+    return c.cabinet.empty() ? core.address() : core.cabinet(c.cabinet);
+  };
   std::vector<Call> calls;
   for (const Case& c : cases) {
     // A saved credential exists, and must not travel.
-    plant_secret(entry_user("cab", core.cabinet(c.cabinet)), R"(["bearer",null,"tok"])");
+    plant_secret(entry_user("cab", address_of(c)), R"(["bearer",null,"tok"])");
     calls.push_back(
-        {"cabinet_addons", addon_args(core.cabinet(c.cabinet), c.action, "embeddings", c.device)});
+        {"cabinet_addons", addon_args(address_of(c), c.action, "embeddings", c.device)});
   }
   const auto answers = invoke_all(calls);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.cabinet);
     EXPECT_EQ(failure_of(answers[i]), "");
-    const auto sent = requests_of(core, c.cabinet);
+    const auto sent = requests_of(core, c.cabinet.empty() ? Value() : Value(c.cabinet));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["method"], "POST");
     EXPECT_EQ(sent[0]["path"], "/addons/embeddings/" + c.action);
