@@ -5,6 +5,7 @@
 #include "shell/dispatch.h"
 #include "shell/panel.h"
 #include "shell/task_runtime.h"
+#include "shell/tray.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,7 @@ platform::Handover this_start(const std::vector<std::string>& arguments) {
 
   platform::ShellBuilder builder;
   builder.single_instance(shell::on_second_instance);
-  builder.setup(shell::setup_panel);
+  builder.setup(shell::setup_tray);
   builder.window_events(shell::on_panel_window_event);
   // Lives as long as the process: run() never returns.
   shell::TaskRuntime runtime;

@@ -3,14 +3,17 @@
 #include "platform/single_instance.h"
 #include "shell/app_handle.h"
 #include "shell/dispatch.h"
+#include "shell/panel_geometry.h"
 #include "shell/window.h"
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace palvane::platform {
 
@@ -69,6 +72,52 @@ public:
   virtual std::expected<bool, std::string> is_visible() = 0;
   virtual std::expected<void, std::string> show() = 0;
   virtual std::expected<void, std::string> set_focus() = 0;
+  // Physical pixels.
+  virtual std::expected<void, std::string> set_size(std::uint32_t width, std::uint32_t height) = 0;
+  virtual std::expected<void, std::string> set_position(std::int32_t x, std::int32_t y) = 0;
+};
+
+// A point on the screen in physical pixels.
+struct ScreenPoint {
+  double x = 0;
+  double y = 0;
+};
+
+struct Monitor {
+  shell::WorkArea work_area;
+  double scale_factor = 1;
+};
+
+struct TrayMenuItem {
+  std::string id;
+  std::string text;
+};
+
+enum class TrayEventKind { click, double_click, enter, move, leave };
+enum class MouseButton { left, right, middle };
+enum class ButtonState { down, up };
+
+struct TrayEvent {
+  TrayEventKind kind = TrayEventKind::click;
+  // Clicks only.
+  MouseButton button = MouseButton::left;
+  ButtonState state = ButtonState::down;
+  ScreenPoint position;
+};
+
+class DesktopApp;
+
+struct TrayIconSettings {
+  std::string id;
+  std::string tooltip;
+  // Enabled items without accelerators, in this order; the menu opens on a right click.
+  std::vector<TrayMenuItem> menu;
+  bool menu_on_left_click = true;
+  // The application's default window icon as the image, when it has one.
+  bool default_window_icon = true;
+  // Both on the main thread.
+  std::function<void(DesktopApp&, std::string_view item_id)> on_menu;
+  std::function<void(DesktopApp&, const TrayEvent&)> on_event;
 };
 
 class DesktopApp : public shell::AppHandle {
@@ -77,6 +126,11 @@ public:
   virtual ShellWindow* find_window(std::string_view label) = 0;
   // Ends the event loop; the process then ends with `code`.
   virtual void exit(int code) = 0;
+  // The monitor that contains the point; none when no monitor does.
+  virtual std::expected<std::optional<Monitor>, std::string> monitor_at(ScreenPoint point) = 0;
+  virtual std::expected<std::optional<Monitor>, std::string> primary_monitor() = 0;
+  // Creates the menu and the tray icon, which stays until the process ends.
+  virtual std::expected<void, std::string> add_tray_icon(TrayIconSettings settings) = 0;
 };
 
 enum class WindowEventKind { close_requested, focused, focus_lost };

@@ -2,21 +2,24 @@
 
 #include "platform/desktop_shell.h"
 
+#include <optional>
+
 namespace palvane::shell {
 
 inline constexpr std::string_view kMainWindow = "main";
 
-// Shows the panel window "main" and gives it the focus; nothing when there is no such window.
-// Errors of the window are dropped.
-void show_panel(platform::DesktopApp& app);
+// The panel window "main"; none when there is no such window.
+platform::ShellWindow* find_main_window(platform::DesktopApp& app);
+
+// Sizes and places the panel in the bottom-right corner of the monitor that contains `position`
+// (the primary monitor without one, or when no monitor is found), then shows and focuses it.
+// Nothing when there is no panel window; errors of the window and the monitors are dropped.
+void show_panel(platform::DesktopApp& app, std::optional<platform::ScreenPoint> position);
 
 // A later start of the program: its arguments and folder change nothing; the panel is shown.
 void on_second_instance(platform::DesktopApp& app, const platform::Handover& handover);
 
-// The setup hook, once the window exists: shows the panel for the first time.
-std::expected<void, std::string> setup_panel(platform::DesktopApp& app);
-
-// A close request of the panel hides it instead: the program runs on.
+// A close request and a lost focus hide the panel: the program runs on.
 void on_panel_window_event(platform::ShellWindow& window, platform::WindowEvent& event);
 
 } // namespace palvane::shell

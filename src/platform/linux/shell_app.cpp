@@ -3,6 +3,7 @@
 #include "platform/linux/shell_bridge_script.h"
 #include "platform/linux/shell_icon.h"
 #include "platform/linux/shell_main_thread.h"
+#include "platform/linux/shell_monitors.h"
 #include "platform/linux/shell_page_origin.h"
 #include "platform/linux/shell_web_context.h"
 #include "shell/bridge_message.h"
@@ -16,7 +17,7 @@ namespace palvane::platform::gtk {
 
 namespace {
 
-// Only with --automation: makes the native side send an event, as the tray menu will, so that
+// Only with --automation: makes the native side send an event, as the tray menu does, so that
 // tests can watch it arrive. {event: text, payload: any JSON}
 constexpr std::string_view kAutomationEmit = "automation|emit";
 
@@ -158,6 +159,26 @@ ShellWindow* GtkShell::find_window(std::string_view label) {
 void GtkShell::exit(int code) {
   exit_code_ = code;
   gtk_main_quit();
+}
+
+std::expected<std::optional<Monitor>, std::string> GtkShell::monitor_at(ScreenPoint point) {
+  return monitor_containing(point);
+}
+
+std::expected<std::optional<Monitor>, std::string> GtkShell::primary_monitor() {
+  return gtk::primary_monitor();
+}
+
+std::expected<void, std::string> GtkShell::add_tray_icon(TrayIconSettings settings) {
+  if (tray_) {
+    return std::unexpected(std::string("the tray icon exists already"));
+  }
+  auto tray = TrayIcon::create(*this, std::move(settings));
+  if (!tray) {
+    return std::unexpected(std::move(tray.error()));
+  }
+  tray_ = std::move(*tray);
+  return {};
 }
 
 bool GtkShell::may_navigate(std::string_view uri) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop_shell.h"
+#include "platform/linux/shell_tray.h"
 #include "platform/linux/shell_window.h"
 #include "shell/event_listeners.h"
 
@@ -29,6 +30,9 @@ public:
   void emit(std::string_view event, const json::Value& payload) override;
   ShellWindow* find_window(std::string_view label) override;
   void exit(int code) override;
+  std::expected<std::optional<Monitor>, std::string> monitor_at(ScreenPoint point) override;
+  std::expected<std::optional<Monitor>, std::string> primary_monitor() override;
+  std::expected<void, std::string> add_tray_icon(TrayIconSettings settings) override;
 
 private:
   void start();
@@ -50,6 +54,7 @@ private:
   WebKitWebContext* web_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::unique_ptr<PanelWindow> window_;
+  std::unique_ptr<TrayIcon> tray_;
   int exit_code_ = 0;
 };
 

@@ -33,8 +33,12 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, file->content_type.c_str());
+  // The engine takes this as the bare MIME type, which stylesheets must match exactly; the
+  // parameters such as the charset go in the header.
+  const std::string mime_type = file->content_type.substr(0, file->content_type.find(';'));
+  webkit_uri_scheme_response_set_content_type(response, mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", file->content_type.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   if (file->is_document) {
     soup_message_headers_append(headers, "Content-Security-Policy",

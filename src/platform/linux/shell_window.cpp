@@ -1,6 +1,19 @@
 #include "platform/linux/shell_window.h"
 
+#include <algorithm>
+#include <gdk/gdkx.h>
+
 namespace palvane::platform::gtk {
+
+namespace {
+
+// Logical pixels from physical ones, rounded down so that the panel never grows past its room.
+int logical(std::int64_t physical, int scale) {
+  const std::int64_t quotient = physical / scale;
+  return static_cast<int>(physical % scale < 0 ? quotient - 1 : quotient);
+}
+
+} // namespace
 
 PanelWindow::PanelWindow(const ShellWindowSettings& settings, const std::string& page_uri,
                          WebKitWebContext* web, WebKitUserContentManager* content, bool automation,
@@ -63,6 +76,25 @@ std::expected<void, std::string> PanelWindow::hide() {
   return {};
 }
 
+std::expected<void, std::string> PanelWindow::set_size(std::uint32_t width, std::uint32_t height) {
+  const int scale = gtk_widget_get_scale_factor(window_);
+  const int logical_width = logical(width, scale);
+  const int logical_height = logical(height, scale);
+  if (logical_width <= 0 || logical_height <= 0) {
+    return std::unexpected(std::string("a window needs at least one pixel each way"));
+  }
+  // Not resizable: the window takes the size its content asks for.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), logical_width, logical_height);
+  gtk_window_resize(GTK_WINDOW(window_), logical_width, logical_height);
+  return {};
+}
+
+std::expected<void, std::string> PanelWindow::set_position(std::int32_t x, std::int32_t y) {
+  const int scale = gtk_widget_get_scale_factor(window_);
+  gtk_window_move(GTK_WINDOW(window_), logical(x, scale), logical(y, scale));
+  return {};
+}
+
 gboolean PanelWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto& window = *static_cast<PanelWindow*>(self);
   WindowEvent event{WindowEventKind::close_requested};
@@ -81,9 +113,41 @@ gboolean PanelWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean PanelWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<PanelWindow*>(self);
+  // A grab, such as the tray menu's, takes the keyboard for a while but leaves the focus here.
+  if (window.holds_input_focus()) {
+    return FALSE;
+  }
   WindowEvent event{WindowEventKind::focus_lost};
-  static_cast<PanelWindow*>(self)->hooks_.on_event(event);
+  window.hooks_.on_event(event);
   return FALSE;
+}
+
+bool PanelWindow::holds_input_focus() const {
+  GdkWindow* own = gtk_widget_get_window(window_);
+  if (own == nullptr || !GDK_IS_X11_WINDOW(own)) {
+    return false;
+  }
+  Display* display = GDK_WINDOW_XDISPLAY(own);
+  const ::Window toplevel = GDK_WINDOW_XID(own);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The focus may sit on one of the toplevel's own child windows.
+  while (focus != 0 && focus != PointerRoot && focus != toplevel) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) {
+      return false;
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    focus = parent == root ? 0 : parent;
+  }
+  return focus == toplevel;
 }
 
 gboolean PanelWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -30,6 +30,8 @@ public:
   std::expected<void, std::string> show() override;
   std::expected<void, std::string> set_focus() override;
   std::expected<void, std::string> hide() override;
+  std::expected<void, std::string> set_size(std::uint32_t width, std::uint32_t height) override;
+  std::expected<void, std::string> set_position(std::int32_t x, std::int32_t y) override;
 
   WebKitWebView* web_view() const { return view_; }
 
@@ -37,6 +39,7 @@ private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  bool holds_input_focus() const;
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 

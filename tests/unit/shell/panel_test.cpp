@@ -1,6 +1,7 @@
 #include "shell/command_table.h"
 #include "shell/dispatch.h"
 #include "shell/panel.h"
+#include "support/fake_desktop.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -8,60 +9,92 @@
 namespace palvane::shell {
 namespace {
 
-// A window that records what was asked of it; hiding fails when told to.
-class RecordingWindow final : public platform::ShellWindow {
-public:
-  std::string_view label() const override { return "main"; }
-  std::expected<bool, std::string> is_visible() override { return visible; }
-  std::expected<void, std::string> show() override {
-    visible = true;
-    calls.push_back("show");
-    return {};
-  }
-  std::expected<void, std::string> set_focus() override {
-    calls.push_back("focus");
-    return {};
-  }
-  std::expected<void, std::string> hide() override {
-    calls.push_back("hide");
-    if (hide_error) {
-      return std::unexpected(*hide_error);
-    }
-    visible = false;
-    return {};
-  }
+using RecordingWindow = test::FakeWindow;
 
-  bool visible = false;
-  std::optional<std::string> hide_error;
-  std::vector<std::string> calls;
-};
-
-class OneWindowApp final : public platform::DesktopApp {
-public:
-  void emit(std::string_view, const json::Value&) override {}
-  platform::ShellWindow* find_window(std::string_view label) override {
-    return window != nullptr && label == window->label() ? window : nullptr;
-  }
-  void exit(int) override {}
-
-  RecordingWindow* window = nullptr;
-};
-
-TEST(Panel, ASecondStartAndTheSetupShowAndFocusThePanel) {
-  RecordingWindow window;
-  OneWindowApp app;
-  app.window = &window;
-  on_second_instance(app, {{"--anything"}, "/elsewhere"});
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "focus"}));
-  ASSERT_TRUE(setup_panel(app).has_value());
-  EXPECT_EQ(window.calls.size(), 4u);
-
-  OneWindowApp empty;
-  on_second_instance(empty, {{}, "/"});
-  EXPECT_TRUE(setup_panel(empty).has_value());
+platform::Monitor monitor(shell::WorkArea area, double scale) {
+  return {area, scale};
 }
 
-TEST(Panel, AClosingPanelIsHiddenInsteadAndOtherEventsChangeNothing) {
+TEST(Panel, ShowingPlacesThePanelOnTheMonitorOfThePointOrElseThePrimaryOne) {
+  const auto primary = monitor({0, 0, 1920, 1040}, 1.0);
+  const auto left = monitor({-1920, 0, 1920, 1040}, 1.0);
+  struct Case {
+    const char* what;
+    std::optional<platform::ScreenPoint> point;
+    test::FakeApp::MonitorAnswer under_point;
+    test::FakeApp::MonitorAnswer primary;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"no point: the primary monitor",
+       std::nullopt,
+       left,
+       primary,
+       {"size 360x620", "position 1548,408", "show", "focus"}},
+      {"a point on the left monitor",
+       platform::ScreenPoint{-5, 3},
+       left,
+       primary,
+       {"size 360x620", "position -372,408", "show", "focus"}},
+      {"a point on no monitor",
+       platform::ScreenPoint{9e9, 0},
+       std::nullopt,
+       primary,
+       {"size 360x620", "position 1548,408", "show", "focus"}},
+      {"a failed lookup",
+       platform::ScreenPoint{1, 1},
+       std::unexpected(std::string("gone")),
+       primary,
+       {"size 360x620", "position 1548,408", "show", "focus"}},
+      {"no monitor at all: shown where it was",
+       platform::ScreenPoint{1, 1},
+       std::nullopt,
+       std::unexpected(std::string("gone")),
+       {"show", "focus"}},
+  };
+  for (const Case& c : cases) {
+    RecordingWindow window;
+    test::FakeApp app;
+    app.window = &window;
+    app.under_point = c.under_point;
+    app.primary = c.primary;
+    show_panel(app, c.point);
+    EXPECT_EQ(window.calls, c.calls) << c.what;
+    EXPECT_EQ(app.asked_points.size(), c.point ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(Panel, FailingWindowOperationsDoNotStopTheNextStep) {
+  RecordingWindow window;
+  window.fail_geometry = window.fail_show = window.fail_focus = true;
+  test::FakeApp app;
+  app.window = &window;
+  app.primary = monitor({0, 0, 300, 600}, 1.0);
+  show_panel(app, std::nullopt);
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"size 276x576", "position 12,12", "show", "focus"}));
+
+  test::FakeApp empty;
+  empty.primary = app.primary;
+  show_panel(empty, platform::ScreenPoint{1, 1});
+  EXPECT_EQ(find_main_window(empty), nullptr);
+}
+
+TEST(Panel, ASecondStartShowsThePanelOnThePrimaryMonitor) {
+  RecordingWindow window;
+  test::FakeApp app;
+  app.window = &window;
+  app.primary = monitor({0, 0, 3840, 2100}, 2.0);
+  on_second_instance(app, {{"--anything"}, "/elsewhere"});
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"size 720x1240", "position 3096,836", "show", "focus"}));
+  EXPECT_TRUE(app.asked_points.empty());
+
+  test::FakeApp empty;
+  on_second_instance(empty, {{}, "/"});
+}
+
+TEST(Panel, AClosingOrUnfocusedPanelIsHiddenAndOtherEventsChangeNothing) {
   RecordingWindow window;
   window.visible = true;
   platform::WindowEvent focus{platform::WindowEventKind::focused};
@@ -73,15 +106,24 @@ TEST(Panel, AClosingPanelIsHiddenInsteadAndOtherEventsChangeNothing) {
   EXPECT_TRUE(close.close_prevented);
   EXPECT_FALSE(window.visible);
 
+  window.visible = true;
+  platform::WindowEvent lost{platform::WindowEventKind::focus_lost};
+  on_panel_window_event(window, lost);
+  EXPECT_FALSE(lost.close_prevented);
+  EXPECT_FALSE(window.visible);
+
   // Hiding that fails still keeps the window.
   window.hide_error = "no";
   platform::WindowEvent again{platform::WindowEventKind::close_requested};
   on_panel_window_event(window, again);
   EXPECT_TRUE(again.close_prevented);
+  platform::WindowEvent lost_again{platform::WindowEventKind::focus_lost};
+  on_panel_window_event(window, lost_again);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"hide", "hide", "hide", "hide"}));
 }
 
 TEST(HidePanel, HidesTheCallingWindowOrSaysWhyNot) {
-  OneWindowApp app;
+  test::FakeApp app;
   TaskRuntime runtime;
   const auto call = [&](Window* window) {
     std::promise<CommandResult> answered;

@@ -1,0 +1,291 @@
+// What the end-to-end tests share: a display, a fresh user for each run of the program, the
+// WebKitWebDriver that starts and drives it, and a screenshot when a test fails.
+import { spawn } from "node:child_process";
+import { mkdir, mkdtemp, readdir, readlink, realpath, writeFile } from "node:fs/promises";
+import net from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+import { Builder } from "selenium-webdriver";
+
+export const identifier = "dev.brenvik.palvane-companion";
+// WebKitWebDriver matches browserName against the name the program gives its automation session.
+export const automationName = identifier;
+export const panelTitle = "Palvane Companion";
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set; run the end-to-end tests through ctest -L e2e`);
+  }
+  return value;
+}
+
+export const program = required("PALVANE_COMPANION");
+export const closeWindowTool = required("PALVANE_CLOSE_WINDOW");
+export const outputFolder = required("PALVANE_E2E_OUTPUT");
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls until `check` gives something truthy; the limit only ends the wait.
+export async function waitFor(check, what, { timeout = 15000, interval = 50 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) {
+      return value;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await sleep(interval);
+  }
+}
+
+// Runs a program to its end, without a shell in between.
+export function run(command, args, { env = process.env, timeout = 20000 } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+    let stdout = "";
+    let stderr = "";
+    child.stdout.on("data", (chunk) => (stdout += chunk));
+    child.stderr.on("data", (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill("SIGKILL"), timeout);
+    child.on("error", reject);
+    child.on("close", (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stdout, stderr });
+    });
+  });
+}
+
+// Xvfb chooses a free display number itself and tells it on descriptor 3.
+export async function startDisplay() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "inherit", "pipe"],
+  });
+  let text = "";
+  const number = await new Promise((resolve, reject) => {
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) {
+        resolve(text.trim());
+      }
+    });
+    xvfb.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  return { display: `:${number}`, stop: () => xvfb.kill() };
+}
+
+// A user of its own for each test: home, a private runtime folder and a data folder.
+export async function newProfile(name) {
+  const root = await mkdtemp(path.join(tmpdir(), `palvane-e2e-${name}-`));
+  const profile = {
+    root,
+    home: path.join(root, "home"),
+    runtime: path.join(root, "runtime"),
+    data: path.join(root, "data"),
+    toolsLog: path.join(root, "tools.log"),
+  };
+  await mkdir(profile.home, { recursive: true });
+  await mkdir(profile.runtime, { recursive: true, mode: 0o700 });
+  await mkdir(profile.data, { recursive: true });
+  return profile;
+}
+
+// The program's environment for a profile on a display; `extra` adds or (with undefined) removes.
+export function programEnv(profile, display, extra = {}) {
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: profile.home,
+    XDG_RUNTIME_DIR: profile.runtime,
+    XDG_DATA_HOME: profile.data,
+    XDG_CACHE_HOME: path.join(profile.home, ".cache"),
+    XDG_CONFIG_HOME: path.join(profile.home, ".config"),
+    PALVANE_TOOLS_LOG: profile.toolsLog,
+    NO_AT_BRIDGE: "1",
+  };
+  delete env.SystemRoot;
+  delete env.WAYLAND_DISPLAY;
+  for (const [name, value] of Object.entries(extra)) {
+    if (value === undefined) {
+      delete env[name];
+    } else {
+      env[name] = value;
+    }
+  }
+  return env;
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function connects(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    socket.on("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.on("error", () => resolve(false));
+  });
+}
+
+// WebKitWebDriver starts the program with its own environment, so it gets the program's.
+export async function startDriver(env) {
+  const port = await freePort();
+  const child = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "inherit"] });
+  await waitFor(() => connects(port), "WebKitWebDriver to listen");
+  return { url: `http://127.0.0.1:${port}`, stop: () => child.kill() };
+}
+
+// Starts the program with --automation through the driver and waits for its page.
+export async function openPanel(driverUrl, args = []) {
+  const driver = await new Builder()
+    .usingServer(driverUrl)
+    .withCapabilities({
+      browserName: automationName,
+      "webkitgtk:browserOptions": { binary: program, args: ["--automation", ...args] },
+    })
+    .build();
+  await waitForOwnPage(driver);
+  return driver;
+}
+
+export async function waitForOwnPage(driver) {
+  await waitFor(
+    () =>
+      driver.executeScript(
+        "return document.readyState === 'complete' && typeof window.__PALVANE__ === 'object'",
+      ),
+    "the panel's page",
+  );
+}
+
+// One program run on a fresh profile (or the given one), ended when the test ends.
+export async function startPanel(state, display, name, { args = [], profile, env: extra } = {}) {
+  state.display = display;
+  profile ??= await newProfile(name);
+  const env = programEnv(profile, display, extra);
+  const driver = await startDriver(env);
+  state.defer(() => driver.stop());
+  state.driver = await openPanel(driver.url, args);
+  state.defer(() => closePanel(state.driver));
+  return { driver: state.driver, profile, env };
+}
+
+// Ends the session; the driver then ends the program.
+export async function closePanel(driver) {
+  try {
+    await driver.quit();
+  } catch {
+    // The panel never closes its window on request, so the driver's goodbye can fail.
+  }
+  await waitFor(async () => (await programProcesses()).length === 0, "the program to end");
+}
+
+// Calls a command through the page's bridge: {ok, value} or {ok: false, error}.
+export function invoke(driver, command, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__PALVANE__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error }));`,
+    command,
+    args,
+  );
+}
+
+// Posts straight to the native message handler, as a page without the bridge could.
+export function postRaw(driver, message) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.palvane;
+     if (!channel) { done({ ok: false, error: "no channel" }); return; }
+     channel.postMessage(arguments[0]).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`,
+    message,
+  );
+}
+
+// Processes of the program in this test's process namespace (zombies have no executable).
+export async function programProcesses() {
+  const binary = await realpath(program);
+  const found = [];
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) {
+      continue;
+    }
+    try {
+      if ((await readlink(`/proc/${entry}/exe`)) === binary) {
+        found.push(Number(entry));
+      }
+    } catch {
+      // gone, or a zombie
+    }
+  }
+  return found;
+}
+
+export async function visiblePanelWindows(display) {
+  const result = await run("xdotool", ["search", "--onlyvisible", "--name", `^${panelTitle}$`], {
+    env: { ...process.env, DISPLAY: display },
+  });
+  return result.stdout.split("\n").filter(Boolean);
+}
+
+export async function panelWindows(display) {
+  const result = await run("xdotool", ["search", "--name", `^${panelTitle}$`], {
+    env: { ...process.env, DISPLAY: display },
+  });
+  return result.stdout.split("\n").filter(Boolean);
+}
+
+async function screenshot(name, state) {
+  await mkdir(outputFolder, { recursive: true });
+  const file = path.join(outputFolder, name.replace(/[^A-Za-z0-9._-]+/g, "_"));
+  if (state.driver) {
+    try {
+      await writeFile(`${file}.png`, await state.driver.takeScreenshot(), "base64");
+      return;
+    } catch {
+      // no page to take: fall back to the whole screen
+    }
+  }
+  if (state.display) {
+    const shot = await run("xwd", ["-root", "-silent", "-display", state.display, "-out", `${file}.xwd`]);
+    if (shot.code !== 0) {
+      process.stderr.write(`no screenshot: ${shot.stderr}\n`);
+    }
+  }
+}
+
+// A test that leaves a screenshot in the output folder when it fails. The body receives a state
+// object: it puts the driver (or at least the display) there as soon as there is one, and hands
+// its clean-up to state.defer, which runs after the screenshot, last deferred first.
+export function e2eTest(name, body, { timeout = 120000 } = {}) {
+  test(name, { timeout }, async (t) => {
+    const cleanups = [];
+    const state = { driver: null, display: null, defer: (cleanup) => cleanups.push(cleanup) };
+    try {
+      await body(state, t);
+    } catch (error) {
+      await screenshot(name, state);
+      throw error;
+    } finally {
+      for (const cleanup of cleanups.reverse()) {
+        await cleanup();
+      }
+    }
+  });
+}

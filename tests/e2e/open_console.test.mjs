@@ -1,0 +1,67 @@
+// open_console from the page: explorer.exe from the stand-in root beside the program gets the
+// address, and addresses that are not plain web addresses are refused.
+import assert from "node:assert/strict";
+import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { after, before } from "node:test";
+import { e2eTest, invoke, newProfile, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
+
+let screen;
+before(async () => {
+  screen = await startDisplay();
+});
+after(() => screen.stop());
+
+const readLines = async (file) => {
+  try {
+    return (await readFile(file, "utf8")).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+};
+
+e2eTest("open_console hands the serialised address to explorer.exe", async (state) => {
+  const profile = await newProfile("console");
+  // The desktop's opener is replaced by one that only writes down what it was given.
+  const bin = path.join(profile.root, "bin");
+  const opened = path.join(profile.root, "opened.log");
+  await mkdir(bin);
+  await writeFile(path.join(bin, "gio"), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
+  await chmod(path.join(bin, "gio"), 0o755);
+  // SystemRoot stays unset: the program takes the stand-in root that the build put beside it.
+  const { driver } = await startPanel(state, screen.display, "console", {
+    profile,
+    env: { PATH: `${bin}:${process.env.PATH}` },
+  });
+
+  assert.deepEqual(await invoke(driver, "open_console", { endpoint: "HTTP://Example.COM/a?b#c" }), {
+    ok: true,
+    value: null,
+  });
+  const refusals = [
+    ["ftp://example.com/", "Use an HTTP or HTTPS address without credentials"],
+    ["http://user@example.com/", "Use an HTTP or HTTPS address without credentials"],
+    ["http://:secret@example.com/", "Use an HTTP or HTTPS address without credentials"],
+    ["not an address", "Invalid address"],
+  ];
+  for (const [endpoint, error] of refusals) {
+    assert.deepEqual(await invoke(driver, "open_console", { endpoint }), { ok: false, error }, endpoint);
+  }
+
+  const [line] = await waitFor(async () => {
+    const lines = await readLines(profile.toolsLog);
+    return lines.length > 0 && lines;
+  }, "explorer.exe to be started");
+  const call = JSON.parse(line);
+  assert.equal(call.tool, "explorer.exe");
+  assert.deepEqual(call.arguments, ["http://example.com/a?b#c"]);
+  assert.deepEqual(
+    await waitFor(async () => {
+      const lines = await readLines(opened);
+      return lines.length >= 2 && lines;
+    }, "the opener"),
+    ["open", "http://example.com/a?b#c"],
+  );
+  // Only the one accepted address started anything.
+  assert.equal((await readLines(profile.toolsLog)).length, 1);
+});

@@ -1,0 +1,29 @@
+// The page's local storage lives in the application's data folder and survives a restart.
+import assert from "node:assert/strict";
+import { readdir } from "node:fs/promises";
+import path from "node:path";
+import { after, before } from "node:test";
+import { closePanel, e2eTest, identifier, newProfile, startDisplay, startPanel } from "./lib/harness.mjs";
+
+let screen;
+before(async () => {
+  screen = await startDisplay();
+});
+after(() => screen.stop());
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+e2eTest("local storage survives a restart of the program", async (state) => {
+  const profile = await newProfile("storage");
+  const value = `kept ${Date.now()} ✓`;
+  const first = await startPanel(state, screen.display, "storage", { profile });
+  await first.driver.executeScript("localStorage.setItem('palvane.e2e', arguments[0]);", value);
+  // The web view writes its storage behind the page's back; give it a moment before the end.
+  await pause(1500);
+  await closePanel(first.driver);
+
+  const second = await startPanel(state, screen.display, "storage", { profile });
+  assert.equal(await second.driver.executeScript("return localStorage.getItem('palvane.e2e');"), value);
+  const webData = path.join(profile.data, identifier, "web");
+  assert.ok((await readdir(webData)).length > 0, `website data in ${webData}`);
+});
