@@ -54,10 +54,13 @@ async function pickMenuItem(...keys) {
   await xdotool("key", ...keys, "Return");
 }
 
-async function panelGeometry() {
-  const [window] = await visiblePanelWindows(screen.display);
+async function panelGeometry(display = screen.display) {
+  const [window] = await visiblePanelWindows(display);
   assert.ok(window, "the panel is visible");
-  const lines = await xdotool("getwindowgeometry", "--shell", window);
+  const result = await run("xdotool", ["getwindowgeometry", "--shell", window], {
+    env: { ...process.env, DISPLAY: display },
+  });
+  const lines = result.stdout.split("\n").filter(Boolean);
   const value = Object.fromEntries(lines.map((line) => line.split("=")));
   return { x: Number(value.X), y: Number(value.Y), width: Number(value.WIDTH), height: Number(value.HEIGHT) };
 }
@@ -94,8 +97,11 @@ e2eTest("clicks, the menu and the focus show and hide the panel at the monitor's
   assert.deepEqual(await driver.executeScript("return window.__trayProbe"), [null]);
   assert.deepEqual(await panelGeometry(), corner);
 
-  // A left click toggles.
-  await clickIcon(1);
+  // A left click toggles, on the release.
+  await xdotool("mousemove", "--window", await trayIcon(), "5", "5", "mousedown", "1");
+  await sleep(800);
+  assert.equal((await visiblePanelWindows(screen.display)).length, 1);
+  await xdotool("mouseup", "1");
   await hidden();
   await clickIcon(1);
   await shown();
@@ -127,4 +133,34 @@ e2eTest("a second start shows the panel at the primary corner; Quit Palvane ends
 
   await pickMenuItem("Up");
   assert.deepEqual(await ended, { code: 0, signal: null });
+});
+
+// Twice the pixels: the work area is 1280 × 800 physical pixels at scale 2, so the margin is 24
+// and the panel 720 × (800 − 48) physical pixels.
+e2eTest("at scale 2 the panel is sized and placed in physical pixels", async (state) => {
+  await startPanel(state, screen.display, "tray-scale", { env: { GDK_SCALE: "2" } });
+  await shown();
+  assert.deepEqual(await panelGeometry(), { x: 536, y: 24, width: 720, height: 752 });
+});
+
+e2eTest("without a tray the program starts, and its icon appears when a tray does", async (state) => {
+  const bare = await startDisplay();
+  state.defer(() => bare.stop());
+  state.display = bare.display;
+  const env = programEnv(await newProfile("tray-later"), bare.display);
+  const child = spawn(program, [], { env, stdio: ["ignore", "ignore", "inherit"] });
+  state.defer(() => child.exitCode === null && child.signalCode === null && child.kill());
+  await waitFor(async () => (await visiblePanelWindows(bare.display)).length === 1, "the panel to show");
+  assert.equal(child.exitCode, null);
+
+  const lateTray = spawn("trayer", ["--edge", "top", "--align", "left"], {
+    env: { ...process.env, DISPLAY: bare.display },
+    stdio: ["ignore", "ignore", "ignore"],
+  });
+  state.defer(() => lateTray.kill());
+  const bareEnv = { ...process.env, DISPLAY: bare.display };
+  await waitFor(async () => {
+    const found = await run("xdotool", ["search", "--classname", "^palvane$"], { env: bareEnv });
+    return found.stdout.trim() !== "";
+  }, "the icon in the tray");
 });

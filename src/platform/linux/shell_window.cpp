@@ -83,8 +83,10 @@ std::expected<void, std::string> PanelWindow::set_size(std::uint32_t width, std:
   if (logical_width <= 0 || logical_height <= 0) {
     return std::unexpected(std::string("a window needs at least one pixel each way"));
   }
-  // Not resizable: the window takes the size its content asks for.
+  // Not resizable: the window takes the size its content asks for, or its default size when
+  // that is larger.
   gtk_widget_set_size_request(GTK_WIDGET(view_), logical_width, logical_height);
+  gtk_window_set_default_size(GTK_WINDOW(window_), logical_width, logical_height);
   gtk_window_resize(GTK_WINDOW(window_), logical_width, logical_height);
   return {};
 }
