@@ -1,0 +1,196 @@
+// The panel page in the real program: the frame with nothing saved, the import of an older saved
+// address, a refresh on every showing, an unreachable cabinet, Escape, long texts, both themes.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
+import {
+  e2eTest,
+  newProfile,
+  outputFolder,
+  program,
+  run,
+  startDisplay,
+  startPanel,
+  visiblePanelWindows,
+  waitFor,
+} from "./lib/harness.mjs";
+
+const fakeCore = fileURLToPath(new URL("../fixtures/core/server.mjs", import.meta.url));
+const coreUrl = "http://127.0.0.1:7437";
+
+let screen;
+let core;
+let trayer;
+before(async () => {
+  screen = await startDisplay();
+  trayer = spawn("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"], {
+    env: { ...process.env, DISPLAY: screen.display },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  core = spawn(process.execPath, [fakeCore, "--port", "7437", "--exit-with-stdin"], { stdio: ["pipe", "pipe", "inherit"] });
+  await new Promise((resolve) => core.stdout.once("data", resolve));
+});
+after(() => {
+  trayer.kill();
+  core.stdin.end();
+  screen.stop();
+});
+
+const healthRequests = async () => {
+  const requests = await (await fetch(`${coreUrl}/__fake/requests`)).json();
+  return requests.filter((request) => request.path === "/health").length;
+};
+
+const frame = (driver) =>
+  driver.executeScript(`return {
+    health: document.querySelector('.health')?.textContent,
+    footer: document.querySelector('.footer-cabinet')?.textContent,
+    refreshDisabled: document.querySelector('[aria-label="Refresh cabinets"]')?.disabled,
+    page: document.querySelector('h1')?.textContent,
+    errors: [...document.querySelectorAll('.error')].map((element) => element.textContent),
+    saved: localStorage.getItem('palvane.connections.v2'),
+    overflow: document.querySelector('main').scrollWidth - document.querySelector('main').clientWidth,
+  };`);
+
+const click = (driver, text) =>
+  driver.executeScript(
+    "[...document.querySelectorAll('button')].find((button) => button.textContent === arguments[0]).click();",
+    text,
+  );
+
+const keepScreenshot = async (driver, name) => {
+  await mkdir(outputFolder, { recursive: true });
+  await writeFile(path.join(outputFolder, `${name}.png`), await driver.takeScreenshot(), "base64");
+};
+
+e2eTest("with nothing saved the frame waits for a first cabinet", async (state) => {
+  const { driver } = await startPanel(state, screen.display, "page-empty");
+  const shown = await waitFor(async () => {
+    const now = await frame(driver);
+    return now.saved === "[]" && now;
+  }, "the empty list to be written");
+  assert.equal(shown.health, "Checking");
+  assert.equal(shown.refreshDisabled, true);
+  assert.equal(shown.footer, "Connect a cabinet");
+  await keepScreenshot(driver, "empty-light");
+});
+
+e2eTest("an older saved address is imported, refreshed on showing, and Escape hides the panel", async (state) => {
+  const { driver, env } = await startPanel(state, screen.display, "page-legacy");
+  const longName = "A cabinet name that runs on and on ".repeat(3).slice(0, 80);
+  const longAddress = `http://${"a".repeat(60)}.example:7437`;
+  assert.deepEqual([longName.length, longAddress.length], [80, 80]);
+  await driver.executeScript(
+    `localStorage.clear();
+     localStorage.setItem('palvane.cabinets', JSON.stringify([
+       { id: 'c1', name: arguments[0], endpoint: '${coreUrl}/' },
+       { id: 'c2', name: arguments[0].toUpperCase(), endpoint: arguments[1] },
+     ]));
+     localStorage.setItem('palvane.endpoint', 'http://127.0.0.2:7437');
+     location.reload();`,
+    longName,
+    longAddress,
+  );
+  const ready = await waitFor(async () => {
+    const now = await frame(driver).catch(() => undefined);
+    return now?.health?.startsWith("Ready") && now;
+  }, "the imported connections to be probed");
+  assert.match(ready.health, /^Ready · \d+ ms$/);
+  assert.equal(ready.footer, longName);
+  const saved = JSON.parse(ready.saved);
+  assert.deepEqual(
+    saved.map(({ name, endpoint, kind }) => [name, endpoint, kind]),
+    [
+      [longName, coreUrl, "memory"],
+      [longName.toUpperCase(), longAddress, "memory"],
+      ["Custom cabinet", "http://127.0.0.2:7437", "memory"],
+    ],
+  );
+  assert.match(saved[2].id, /^[0-9a-f-]{36}$/);
+
+  // Long names and addresses wrap instead of widening the panel.
+  await click(driver, `cabinet · ${longName.toUpperCase()}`);
+  assert.equal((await frame(driver)).overflow, 0);
+  await keepScreenshot(driver, "long-texts-light");
+
+  // Nothing listens on 127.0.0.2: Offline in the header, the native sentence on its cabinet page.
+  await click(driver, "cabinet · Custom cabinet");
+  await click(driver, "Use this cabinet");
+  const offline = await waitFor(async () => {
+    const now = await frame(driver);
+    return now.health === "Offline" && now.errors.length > 0 && now;
+  }, "the unreachable cabinet to show as offline");
+  assert.equal(offline.page, "cabinet");
+  assert.ok(offline.errors[0].endsWith("."), offline.errors[0]);
+  assert.equal(offline.overflow, 0);
+  await keepScreenshot(driver, "offline-light");
+
+  assert.equal((await visiblePanelWindows(screen.display)).length, 1);
+  await driver.executeScript("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));");
+  await waitFor(async () => (await visiblePanelWindows(screen.display)).length === 0, "Escape to hide the panel");
+
+  // A second start shows the running panel, and the focus that comes with it refreshes.
+  const before = await healthRequests();
+  const second = await run(program, [], { env });
+  assert.equal(second.code, 0);
+  await waitFor(async () => (await visiblePanelWindows(screen.display)).length === 1, "the panel to show again");
+  await waitFor(async () => (await healthRequests()) > before, "a new /health request at the fake Core");
+});
+
+e2eTest("the panel in the dark theme", async (state) => {
+  const { driver } = await startPanel(state, screen.display, "page-dark", { env: { GTK_THEME: "Adwaita:dark" } });
+  await waitFor(async () => (await frame(driver)).saved === "[]", "the page to start");
+  assert.equal(await driver.executeScript("return matchMedia('(prefers-color-scheme: dark)').matches;"), true);
+  await keepScreenshot(driver, "empty-dark");
+});
+
+const xdotool = async (...args) =>
+  (await run("xdotool", args, { env: { ...process.env, DISPLAY: screen.display } })).stdout.split("\n").filter(Boolean);
+const readLines = async (file) => {
+  try {
+    return (await readFile(file, "utf8")).split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+};
+
+e2eTest("Open Console in the tray menu opens the active cabinet's console once", async (state) => {
+  const profile = await newProfile("page-console");
+  // The desktop's opener does nothing; the tools log tells what explorer.exe was given.
+  const bin = path.join(profile.root, "bin");
+  await mkdir(bin);
+  await writeFile(path.join(bin, "gio"), "#!/bin/sh\nexit 0\n");
+  await chmod(path.join(bin, "gio"), 0o755);
+  const { driver } = await startPanel(state, screen.display, "page-console", {
+    profile,
+    env: { PATH: `${bin}:${process.env.PATH}` },
+  });
+  await driver.executeScript(
+    `localStorage.clear();
+     localStorage.setItem('palvane.connections.v2', JSON.stringify([
+       { id: 'c1', name: 'Desk', endpoint: '${coreUrl}', kind: 'memory', authenticated: false },
+       { id: 'g1', name: 'Gateway', endpoint: 'https://gw.example/api', kind: 'cloud', authenticated: false },
+     ]));
+     location.reload();`,
+  );
+  await waitFor(async () => (await frame(driver).catch(() => undefined))?.footer === "Desk", "the saved list");
+  // A change of the active cabinet must leave one subscription, following the new one.
+  await click(driver, "cabinet · Gateway");
+  await click(driver, "Use this cabinet");
+  await waitFor(async () => (await frame(driver)).footer === "Gateway", "the new selection");
+
+  const icon = await waitFor(async () => (await xdotool("search", "--classname", "^palvane$"))[0], "the tray icon");
+  await xdotool("mousemove", "--window", icon, "5", "5", "click", "3");
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await xdotool("key", "Down", "Down", "Return");
+  const [line] = await waitFor(async () => {
+    const lines = await readLines(profile.toolsLog);
+    return lines.length > 0 && lines;
+  }, "explorer.exe to be started");
+  assert.deepEqual(JSON.parse(line).arguments, ["https://gw.example/console/"]);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal((await readLines(profile.toolsLog)).length, 1);
+});
