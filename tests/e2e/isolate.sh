@@ -1,15 +1,27 @@
 #!/bin/sh
 # Runs one end-to-end test file in namespaces of its own: a network with only loopback (so fixed
 # ports never clash and nothing leaves the machine) and a process tree that ends with the file, so
-# that no window, web process or driver outlives it. /tmp stays shared, since the checkout itself
-# may live there; Xvfb's -displayfd takes a display number that no other file holds. Inside, a
-# private D-Bus session with a fresh unlocked keyring, and a throw-away home for whatever the
-# session starts.
+# that no window, web process or driver outlives it. It gets a /tmp of its own too, where the X
+# server's lock and socket files cannot meet another file's; a checkout that lives under /tmp is
+# mounted back in its place. Inside, a private D-Bus session with a fresh unlocked keyring, and a
+# throw-away home for whatever the session starts.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+checkout=$(cd "$here/../.." && pwd)
+export PALVANE_E2E_CHECKOUT="$checkout"
 exec unshare --net --pid --fork --kill-child --mount-proc sh -c '
   set -eu
   ip link set lo up
+  exec 9<"$PALVANE_E2E_CHECKOUT"
+  mount -t tmpfs -o mode=1777 tmpfs /tmp
+  case "$PALVANE_E2E_CHECKOUT" in
+    /tmp/*)
+      mkdir -p "$PALVANE_E2E_CHECKOUT"
+      mount --no-canonicalize --bind /proc/self/fd/9 "$PALVANE_E2E_CHECKOUT"
+      ;;
+  esac
+  exec 9<&-
+  unset PALVANE_E2E_CHECKOUT
   session_home=$(mktemp -d "${TMPDIR:-/tmp}/palvane-e2e-session-XXXXXX")
   trap "rm -rf \"$session_home\"" EXIT
   mkdir -m 700 "$session_home/runtime"
