@@ -1,4 +1,5 @@
 #include "platform/detached_child.h"
+#include "platform/linux/spawn_setup.h"
 #include "platform/system_error_text.h"
 
 #include <cerrno>
@@ -15,54 +16,33 @@ namespace palvane::platform {
 
 namespace {
 
-class SpawnSetup {
-public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attributes_);
+// Null-device streams, no inherited descriptors, a session of its own; 0 or an errno.
+int prepare_detached(SpawnSetup& setup) {
+  int rc = posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) {
+    rc = posix_spawn_file_actions_addopen(setup.actions(), 1, "/dev/null", O_WRONLY, 0);
   }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
+  if (rc == 0) {
+    rc = posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3);
   }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  // 0 or an errno.
-  int prepare() {
-    int rc = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-    if (rc == 0) {
-      rc = posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
-    }
-    if (rc == 0) {
-      rc = posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-    }
-    if (rc != 0) {
-      return rc;
-    }
-    sigset_t no_signals;
-    sigset_t all_signals;
-    sigemptyset(&no_signals);
-    sigfillset(&all_signals);
-    // A session of its own, so that it outlives this process and its signals.
-    rc = posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                    POSIX_SPAWN_SETSIGDEF);
-    if (rc == 0) {
-      rc = posix_spawnattr_setsigmask(&attributes_, &no_signals);
-    }
-    if (rc == 0) {
-      rc = posix_spawnattr_setsigdefault(&attributes_, &all_signals);
-    }
+  if (rc != 0) {
     return rc;
   }
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
-private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
+  sigset_t no_signals;
+  sigset_t all_signals;
+  sigemptyset(&no_signals);
+  sigfillset(&all_signals);
+  // A session of its own, so that it outlives this process and its signals.
+  rc = posix_spawnattr_setflags(setup.attributes(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                        POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) {
+    rc = posix_spawnattr_setsigmask(setup.attributes(), &no_signals);
+  }
+  if (rc == 0) {
+    rc = posix_spawnattr_setsigdefault(setup.attributes(), &all_signals);
+  }
+  return rc;
+}
 
 } // namespace
 
@@ -80,7 +60,7 @@ std::expected<void, std::string> start_detached(const std::filesystem::path& pro
   argv.push_back(nullptr);
 
   SpawnSetup setup;
-  if (const int rc = setup.prepare(); rc != 0) {
+  if (const int rc = prepare_detached(setup); rc != 0) {
     return std::unexpected(system_error_text(rc));
   }
   pid_t pid = 0;

@@ -1,4 +1,6 @@
+#include "platform/linux/descriptor.h"
 #include "platform/linux/process_tree.h"
+#include "platform/linux/spawn_setup.h"
 #include "platform/process.h"
 #include "platform/system_error_text.h"
 
@@ -18,28 +20,6 @@ extern char** environ;
 namespace palvane::platform {
 
 namespace {
-
-class Descriptor {
-public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-
-private:
-  int fd_ = -1;
-};
 
 struct Pipe {
   Descriptor read_end;
@@ -105,27 +85,6 @@ std::uint32_t exit_code_of(int status) {
   }
   return 1;
 }
-
-class SpawnSetup {
-public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attributes_);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-  posix_spawnattr_t* attributes() { return &attributes_; }
-
-private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
 
 // Sets up descriptors, folder, process group and signals for the child; an errno on failure.
 int prepare(SpawnSetup& setup, const ChildCommand& command, const Pipe& out, const Pipe& err,

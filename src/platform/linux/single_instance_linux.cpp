@@ -2,6 +2,7 @@
 // same private folder. A later copy that finds the lock taken connects, sends its arguments and
 // working folder as one JSON text, and waits for "ok".
 #include "platform/env.h"
+#include "platform/linux/descriptor.h"
 #include "platform/single_instance.h"
 #include "platform/system_error_text.h"
 
@@ -28,35 +29,6 @@ constexpr std::size_t kMaxMessage = 1024 * 1024;
 constexpr std::string_view kAcknowledgement = "ok\n";
 // How long the first copy waits for a later one to finish sending.
 constexpr int kReadLimitMs = 2000;
-
-class Descriptor {
-public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-
-private:
-  int fd_ = -1;
-};
 
 std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
   return std::string(what) + " " + path.string() + ": " + system_error_text(error);
