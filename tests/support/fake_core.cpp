@@ -54,6 +54,16 @@ json::Value FakeCore::requests() const {
   return control("GET", "requests");
 }
 
+std::vector<json::Value> FakeCore::requests_for(const json::Value& cabinet) const {
+  std::vector<json::Value> found;
+  for (const json::Value& request : requests()) {
+    if (request["cabinet"] == cabinet) {
+      found.push_back(request);
+    }
+  }
+  return found;
+}
+
 void FakeCore::clear_requests() {
   control("DELETE", "requests");
 }

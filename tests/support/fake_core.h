@@ -28,6 +28,8 @@ public:
   // Every request received since the start or the last clear: method, target, the cabinet's
   // name (or null), the path within it, headers (names in lower case), the listener's index.
   json::Value requests() const;
+  // The requests received for one named cabinet (null: the unnamed one).
+  std::vector<json::Value> requests_for(const json::Value& cabinet) const;
   void clear_requests();
 
 private:

@@ -1,6 +1,9 @@
 #include "loopback_server.h"
 
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace palvane::testing {
 
@@ -34,6 +37,18 @@ std::string LoopbackServer::url(std::string_view path) const {
 void LoopbackServer::park() {
   std::unique_lock lock{mutex_};
   released_.wait(lock, [this] { return stopping_; });
+}
+
+int closed_loopback_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
 }
 
 } // namespace palvane::testing

@@ -37,4 +37,7 @@ private:
   bool stopping_ = false;
 };
 
+// A loopback port that nothing listens on (it was free a moment ago).
+int closed_loopback_port();
+
 } // namespace palvane::testing

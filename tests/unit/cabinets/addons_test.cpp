@@ -3,12 +3,10 @@
 #include "cabinet_calls.h"
 #include "hosted_fake_core.h"
 #include "support/fake_core.h"
+#include "support/loopback_server.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace palvane::cabinets {
 namespace {
@@ -26,29 +24,6 @@ Value addon_args(const std::string& endpoint, const std::string& action, const V
                  const Value& device = nullptr, const std::string& id = "cab") {
   return Value{
       {"id", id}, {"endpoint", endpoint}, {"action", action}, {"addon", addon}, {"device", device}};
-}
-
-// A loopback port that nothing listens on.
-int closed_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-std::vector<Value> requests_of(const FakeCore& core, const Value& cabinet) {
-  std::vector<Value> found;
-  for (const Value& request : core.requests()) {
-    if (request["cabinet"] == cabinet) {
-      found.push_back(request);
-    }
-  }
-  return found;
 }
 
 using Addons = CabinetCommands;
@@ -91,7 +66,7 @@ TEST_F(Addons, InstallAndDisableSendTheDeviceAndNoCredential) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.cabinet);
     EXPECT_EQ(failure_of(answers[i]), "");
-    const auto sent = requests_of(core, c.cabinet.empty() ? Value() : Value(c.cabinet));
+    const auto sent = core.requests_for(c.cabinet.empty() ? Value() : Value(c.cabinet));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["method"], "POST");
     EXPECT_EQ(sent[0]["path"], "/addons/embeddings/" + c.action);
@@ -285,11 +260,12 @@ TEST_F(Addons, RepliesAreJudgedByTheirOwnRule) {
       EXPECT_EQ(answers[i].value("error", ""), c.sentence);
     }
   }
-  EXPECT_TRUE(requests_of(core, "elsewhere").empty());
+  EXPECT_TRUE(core.requests_for("elsewhere").empty());
 }
 
 TEST_F(Addons, UnreachableSilentAndStalledCabinets) {
-  const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port());
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(palvane::testing::closed_loopback_port());
   FakeCore core(Value{{"cabinets",
                        {{"silent", {{"faults", {{"addons", {{"hang", "head"}}}}}}},
                         {"stalled", {{"faults", {{"addons", {{"hang", "body"}}}}}}}}}});

@@ -2,12 +2,10 @@
 // connect_cabinet against the fake Core.
 #include "cabinet_calls.h"
 #include "support/fake_core.h"
+#include "support/loopback_server.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace palvane::cabinets {
 namespace {
@@ -22,32 +20,8 @@ constexpr const char* supply_sentence =
     "Supply a token or password for the selected authentication method.";
 constexpr std::size_t cap = 16 * 1024 * 1024;
 
-// A loopback port that nothing listens on.
-int closed_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 Value health_fault(const Value& fault) {
   return Value{{"faults", {{"health", fault}}}};
-}
-
-// The requests the fake Core received for one named cabinet.
-std::vector<Value> requests_of(const FakeCore& core, const std::string& cabinet) {
-  std::vector<Value> found;
-  for (const Value& request : core.requests()) {
-    if (request["cabinet"] == cabinet) {
-      found.push_back(request);
-    }
-  }
-  return found;
 }
 
 using CabinetRequests = CabinetCommands;
@@ -123,7 +97,7 @@ TEST_F(CabinetRequests, EveryReplyOfTheHealthRouteHasItsSentence) {
                     json::to_compact_text(cases[i].sentence) + "}");
     }
     // One request each, without a user agent, and no credential header when none is saved.
-    const auto received = requests_of(core, cases[i].name);
+    const auto received = core.requests_for(cases[i].name);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0]["method"], "GET");
     EXPECT_EQ(received[0]["path"], "/health");
@@ -132,7 +106,7 @@ TEST_F(CabinetRequests, EveryReplyOfTheHealthRouteHasItsSentence) {
     EXPECT_FALSE(received[0]["headers"].contains("x-palvane-client-token"));
   }
   // Redirects are reported, never followed.
-  EXPECT_TRUE(requests_of(core, "target").empty());
+  EXPECT_TRUE(core.requests_for("target").empty());
 }
 
 TEST_F(CabinetRequests, UnreachableCabinetsGiveTheTransportSentence) {
@@ -140,7 +114,8 @@ TEST_F(CabinetRequests, UnreachableCabinetsGiveTheTransportSentence) {
   const std::string tls_to_plain = "https" + plain_http.address().substr(4);
   const auto answers = invoke_all({
       {"cabinet_snapshot",
-       snapshot_args("closed", "http://127.0.0.1:" + std::to_string(closed_port()))},
+       snapshot_args("closed", "http://127.0.0.1:" +
+                                   std::to_string(palvane::testing::closed_loopback_port()))},
       {"cabinet_snapshot", snapshot_args("unresolvable", "http://cabinet.invalid:7437")},
       {"cabinet_snapshot", snapshot_args("tls-to-plain", tls_to_plain)},
   });
