@@ -1,5 +1,6 @@
 #include "net/ca_bundle.h"
 #include "net/client.h"
+#include "send_once.h"
 #include "support/loopback_server.h"
 
 #include <atomic>
@@ -11,17 +12,9 @@
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
 using namespace std::chrono_literals;
+using palvane::net::send_once;
 
 namespace {
-
-net::Outcome send(const net::Request& request) {
-  auto client = net::Client::create();
-  if (!client) {
-    ADD_FAILURE() << client.error();
-    return std::unexpected(net::NoResponse{});
-  }
-  return client->send(request);
-}
 
 net::Request get(std::string url) {
   return {"GET", std::move(url), 10s};
@@ -59,7 +52,7 @@ TEST(Client, ReturnsStatusHeadersFinalAddressAndBody) {
   server.start();
 
   auto before = std::chrono::steady_clock::now();
-  auto outcome = send(get(server.url("/things")));
+  auto outcome = send_once(get(server.url("/things")));
   auto after = std::chrono::steady_clock::now();
 
   ASSERT_TRUE(outcome) << outcome.error().description;
@@ -104,7 +97,7 @@ TEST(Client, SendsMethodBodyAndOnlyTheGivenContentType) {
     if (c.content_type) {
       request.headers.add("Content-Type", *c.content_type);
     }
-    auto outcome = send(request);
+    auto outcome = send_once(request);
     ASSERT_TRUE(outcome) << c.method << ": " << outcome.error().description;
     EXPECT_EQ(outcome->body.bytes, c.seen) << c.method;
   }
@@ -123,7 +116,7 @@ TEST(Client, SendsAUserAgentOnlyWhenOneIsGiven) {
            {std::nullopt, "(none)"}, {"Palvane Companion", "Palvane Companion"}}) {
     auto request = get(server.url());
     request.user_agent = agent;
-    auto outcome = send(request);
+    auto outcome = send_once(request);
     ASSERT_TRUE(outcome) << outcome.error().description;
     EXPECT_EQ(outcome->body.bytes, seen);
   }
@@ -147,7 +140,7 @@ TEST(Client, RefusesToSendWhatWouldBreakTheRequest) {
   cases.push_back({"GET", "not a url", 10s});
   cases.push_back({"GET", "127.0.0.1:" + std::to_string(server.port()) + "/", 10s});
   for (const net::Request& request : cases) {
-    auto outcome = send(request);
+    auto outcome = send_once(request);
     ASSERT_FALSE(outcome) << request.method << " " << request.url;
     EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
     EXPECT_FALSE(outcome.error().description.empty());
@@ -190,7 +183,7 @@ TEST(Client, KeepsABodyUpToItsCap) {
   for (const Case& c : cases) {
     net::Request request{c.method, server.url(c.path), 10s};
     request.body_mode = net::KeepBody{cap};
-    auto outcome = send(request);
+    auto outcome = send_once(request);
     ASSERT_TRUE(outcome) << c.method << " " << c.path << ": " << outcome.error().description;
     EXPECT_EQ(outcome->status, 200) << c.method << " " << c.path;
     EXPECT_EQ(outcome->body.state, c.state) << c.method << " " << c.path;
@@ -212,7 +205,7 @@ TEST(Client, StreamsTheBodyToASinkUntilItAsksToStop) {
     streamed.append(chunk);
     return true;
   }};
-  auto outcome = send(request);
+  auto outcome = send_once(request);
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->body.state, net::BodyState::complete);
   EXPECT_TRUE(outcome->body.bytes.empty());
@@ -223,7 +216,7 @@ TEST(Client, StreamsTheBodyToASinkUntilItAsksToStop) {
     ++calls;
     return false;
   }};
-  outcome = send(request);
+  outcome = send_once(request);
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->body.state, net::BodyState::stopped);
   EXPECT_EQ(calls, 1);
@@ -237,7 +230,7 @@ TEST(Client, HeadOnlyReturnsOnceTheHeadHasArrived) {
   auto request = get(server.url("/stall"));
   request.time_limit = 60s;
   request.body_mode = net::HeadOnly{};
-  auto outcome = send(request);
+  auto outcome = send_once(request);
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->status, 200);
   EXPECT_EQ(outcome->headers.find("Content-Length"), "100");
@@ -251,7 +244,7 @@ TEST(Client, TimeLimitEndsARequestWhoseHeadNeverComes) {
 
   auto request = get(server.url());
   request.time_limit = 300ms;
-  auto outcome = send(request);
+  auto outcome = send_once(request);
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::timed_out);
 }
@@ -263,7 +256,7 @@ TEST(Client, AHeadBeforeTheLimitStaysAResponseWhenTheBodyTimesOut) {
 
   auto request = get(server.url("/stall"));
   request.time_limit = 300ms;
-  auto outcome = send(request);
+  auto outcome = send_once(request);
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->status, 200);
   EXPECT_EQ(outcome->body.state, net::BodyState::timed_out);
@@ -279,14 +272,14 @@ TEST(Client, ABodyThatBreaksOffHasFailed) {
   });
   server.start();
 
-  auto outcome = send(get(server.url("/cut")));
+  auto outcome = send_once(get(server.url("/cut")));
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->body.state, net::BodyState::failed);
   EXPECT_FALSE(outcome->body.description.empty());
 }
 
 TEST(Client, ARefusedConnectionIsNoResponse) {
-  auto outcome = send(get("http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
+  auto outcome = send_once(get("http://127.0.0.1:" + std::to_string(closed_port()) + "/"));
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
   EXPECT_FALSE(outcome.error().description.empty());
@@ -305,7 +298,7 @@ TEST(Client, DescriptionsNeverCarryCredentials) {
       "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/away",
   };
   for (const std::string& address : addresses) {
-    auto outcome = send(get(address));
+    auto outcome = send_once(get(address));
     ASSERT_FALSE(outcome) << address;
     EXPECT_FALSE(outcome.error().description.empty());
     EXPECT_EQ(outcome.error().description.find("secret"), std::string::npos)
@@ -324,7 +317,7 @@ TEST(Client, ServesManyThreadsAtOnce) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&] {
-      auto outcome = send(get(server.url()));
+      auto outcome = send_once(get(server.url()));
       if (outcome && outcome->body.bytes == "ok") {
         ++answered;
       }

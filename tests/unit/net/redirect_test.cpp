@@ -1,4 +1,5 @@
 #include "net/client.h"
+#include "send_once.h"
 #include "support/loopback_server.h"
 
 #include <atomic>
@@ -9,19 +10,9 @@
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
 using namespace std::chrono_literals;
+using palvane::net::send_once;
 
-namespace {
-
-net::Outcome send(const net::Request& request) {
-  auto client = net::Client::create();
-  if (!client) {
-    ADD_FAILURE() << client.error();
-    return std::unexpected(net::NoResponse{});
-  }
-  return client->send(request);
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Redirects, TenAreFollowedAndAnEleventhFails) {
   LoopbackServer server;
@@ -36,13 +27,13 @@ TEST(Redirects, TenAreFollowedAndAnEleventhFails) {
                     });
   server.start();
 
-  auto outcome = send({"GET", server.url("/hop/10"), 10s});
+  auto outcome = send_once({"GET", server.url("/hop/10"), 10s});
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->status, 200);
   EXPECT_EQ(outcome->url, server.url("/hop/0"));
   EXPECT_EQ(outcome->body.bytes, "done");
 
-  outcome = send({"GET", server.url("/hop/11"), 10s});
+  outcome = send_once({"GET", server.url("/hop/11"), 10s});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
 }
@@ -56,7 +47,7 @@ TEST(Redirects, OnlyHttpAndHttpsAreFollowed) {
 
   for (std::string target : {"ftp://127.0.0.1/file", "file:///etc/passwd", "javascript:alert(1)",
                              "gopher://127.0.0.1/"}) {
-    auto outcome = send({"GET", server.url("/away?to=" + target), 10s});
+    auto outcome = send_once({"GET", server.url("/away?to=" + target), 10s});
     ASSERT_FALSE(outcome) << target;
     EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
   }
@@ -74,7 +65,7 @@ TEST(Redirects, NotFollowedTheRedirectIsTheResponse) {
 
   net::Request request{"GET", server.url("/moved"), 10s};
   request.follow_redirects = false;
-  auto outcome = send(request);
+  auto outcome = send_once(request);
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->status, 302);
   EXPECT_EQ(outcome->headers.find("Location"), "/target");
@@ -98,7 +89,7 @@ TEST(Redirects, AreFollowedWithoutWaitingForTheirBody) {
   });
   server.start();
 
-  auto outcome = send({"GET", server.url("/moved"), 60s});
+  auto outcome = send_once({"GET", server.url("/moved"), 60s});
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->body.bytes, "arrived");
 }
@@ -140,7 +131,7 @@ TEST(Redirects, RewriteTheMethodAsBrowsersDo) {
       request.body = "payload";
       request.headers.add("Content-Type", "text/plain");
     }
-    auto outcome = send(request);
+    auto outcome = send_once(request);
     ASSERT_TRUE(outcome) << c.status << " " << c.method << ": " << outcome.error().description;
     EXPECT_EQ(outcome->url, server.url("/target"));
     EXPECT_EQ(outcome->headers.find("X-Seen"), c.seen) << c.status << " " << c.method;
@@ -183,7 +174,7 @@ TEST(Redirects, LeavingTheOriginDropsCredentialsAndOwnHeaders) {
                        {"Cookie", "session=1"},
                        {"x-palvane-client-token", "share"},
                        {"X-Keep", "yes"}};
-    auto outcome = send(request);
+    auto outcome = send_once(request);
     ASSERT_TRUE(outcome) << path << ": " << outcome.error().description;
     EXPECT_EQ(outcome->body.bytes, seen) << path;
   }
@@ -202,7 +193,7 @@ TEST(Redirects, ShareOneTimeLimit) {
   });
   server.start();
 
-  auto outcome = send({"GET", server.url("/first"), 300ms});
+  auto outcome = send_once({"GET", server.url("/first"), 300ms});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::timed_out);
 }
