@@ -1,6 +1,6 @@
 # The application configuration: identity and build settings as generated headers, the panel page
-# built and embedded as a brotli table, and the application icon. Included after the palvane
-# library is declared.
+# built and embedded as a brotli table, and the application icon. Included by src/config once its
+# library is declared, since generated sources belong to the folder whose target uses them.
 
 set(PALVANE_WEB_FONT_STYLESHEET_HOST "" CACHE STRING
     "https origin of a web-font service's stylesheets, allowed by the page's policy; empty: bundled fonts only")
@@ -28,9 +28,9 @@ foreach(setting PALVANE_CORE_CHANNEL_URL PALVANE_CORE_DOWNLOAD_BASE PALVANE_NODE
   endif()
 endforeach()
 
-configure_file(src/config/identity_values.h.in ${generated_dir}/config/identity_values.h @ONLY)
-configure_file(src/config/build_settings.h.in ${generated_dir}/config/build_settings.h @ONLY)
-target_include_directories(palvane PUBLIC ${generated_dir})
+configure_file(${PROJECT_SOURCE_DIR}/src/config/identity_values.h.in ${generated_dir}/config/identity_values.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/config/build_settings.h.in ${generated_dir}/config/build_settings.h @ONLY)
+target_include_directories(palvane_config PUBLIC ${generated_dir})
 
 # The page: its npm packages when missing or when the lock file changed, then the page build and
 # the table of its files whenever anything under ui/ changes. Each build folder has its own output;
@@ -60,5 +60,5 @@ add_custom_command(
   VERBATIM)
 
 pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
-target_sources(palvane PRIVATE ${generated_dir}/page_files_table.cpp ${generated_dir}/app_icon_file.cpp)
-target_link_libraries(palvane PRIVATE PkgConfig::BROTLIDEC)
+target_sources(palvane_config PRIVATE ${generated_dir}/page_files_table.cpp ${generated_dir}/app_icon_file.cpp)
+target_link_libraries(palvane_config PRIVATE PkgConfig::BROTLIDEC)

@@ -1,8 +1,9 @@
-#include "platform/desktop_shell.h"
+#include "desktop/app_context.h"
+#include "desktop/automation.h"
+#include "desktop/desktop_shell.h"
 #include "platform/sized_thread.h"
-#include "shell/app_context.h"
+#include "shell/bridge.h"
 #include "shell/command_table.h"
-#include "shell/dispatch.h"
 #include "shell/panel.h"
 #include "shell/task_runtime.h"
 #include "shell/tray.h"
@@ -33,19 +34,6 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 // over to clean up.
 void finish_self_update(const std::vector<std::string>&) {}
 
-platform::ShellOptions shell_options(const std::vector<std::string>& arguments) {
-  platform::ShellOptions options;
-  constexpr std::string_view foreign = "--automation-foreign-origin=";
-  for (const std::string& argument : arguments) {
-    if (argument == "--automation") {
-      options.automation = true;
-    } else if (argument.starts_with(foreign)) {
-      options.automation_foreign_origin = argument.substr(foreign.size());
-    }
-  }
-  return options;
-}
-
 platform::Handover this_start(const std::vector<std::string>& arguments) {
   std::error_code error;
   return {arguments, std::filesystem::current_path(error).string()};
@@ -55,23 +43,20 @@ platform::Handover this_start(const std::vector<std::string>& arguments) {
 [[noreturn]] void run(const std::vector<std::string>& arguments) {
   finish_self_update(arguments);
 
-  platform::ShellBuilder builder;
+  // Both live as long as the process: run() never returns.
+  shell::TaskRuntime runtime;
+  shell::Bridge bridge(runtime, shell::command_table());
+  desktop::ShellBuilder builder;
   builder.single_instance(shell::on_second_instance);
   builder.setup(shell::setup_tray);
   builder.window_events(shell::on_panel_window_event);
-  // Lives as long as the process: run() never returns.
-  shell::TaskRuntime runtime;
-  builder.dispatcher([&runtime](platform::DesktopApp& app, platform::ShellWindow& window,
-                                shell::CommandCall call) {
-    return shell::dispatch_command(shell::command_table(), runtime, {app, &window},
-                                   std::move(call));
-  });
+  builder.bridge(bridge);
 
-  std::optional<platform::ShellContext> context;
+  std::optional<desktop::ShellContext> context;
   std::optional<std::string> context_failure;
   const auto thread = platform::run_on_sized_thread(kContextStackBytes, [&] {
     try {
-      context = shell::build_app_context();
+      context = desktop::build_app_context();
     } catch (const std::exception& error) {
       context_failure = error.what();
     } catch (...) {
@@ -85,7 +70,8 @@ platform::Handover this_start(const std::vector<std::string>& arguments) {
     fail_start("the generated application context failed during its creation: " + *context_failure);
   }
 
-  auto shell = builder.build(std::move(*context), shell_options(arguments), this_start(arguments));
+  auto shell = builder.build(std::move(*context), desktop::read_shell_options(arguments),
+                             this_start(arguments));
   if (!shell) {
     fail_start("error while running Palvane Companion: " + shell.error());
   }

@@ -6,13 +6,11 @@ namespace palvane::shell {
 
 namespace {
 
-std::optional<platform::Monitor>
-found(std::expected<std::optional<platform::Monitor>, std::string> monitor) {
+std::optional<Monitor> found(std::expected<std::optional<Monitor>, std::string> monitor) {
   return monitor ? *monitor : std::nullopt;
 }
 
-std::optional<platform::Monitor> monitor_for(platform::DesktopApp& app,
-                                             std::optional<platform::ScreenPoint> position) {
+std::optional<Monitor> monitor_for(DesktopApp& app, std::optional<ScreenPoint> position) {
   if (position) {
     if (auto under = found(app.monitor_at(*position))) {
       return under;
@@ -23,12 +21,12 @@ std::optional<platform::Monitor> monitor_for(platform::DesktopApp& app,
 
 } // namespace
 
-platform::ShellWindow* find_main_window(platform::DesktopApp& app) {
+ShellWindow* find_main_window(DesktopApp& app) {
   return app.find_window(kMainWindow);
 }
 
-void show_panel(platform::DesktopApp& app, std::optional<platform::ScreenPoint> position) {
-  platform::ShellWindow* window = find_main_window(app);
+void show_panel(DesktopApp& app, std::optional<ScreenPoint> position) {
+  ShellWindow* window = find_main_window(app);
   if (window == nullptr) {
     return;
   }
@@ -41,14 +39,14 @@ void show_panel(platform::DesktopApp& app, std::optional<platform::ScreenPoint> 
   [[maybe_unused]] const auto focused = window->set_focus();
 }
 
-void on_second_instance(platform::DesktopApp& app, const platform::Handover&) {
+void on_second_instance(DesktopApp& app, const platform::Handover&) {
   show_panel(app, std::nullopt);
 }
 
-void on_panel_window_event(platform::ShellWindow& window, platform::WindowEvent& event) {
-  if (event.kind == platform::WindowEventKind::close_requested) {
+void on_panel_window_event(ShellWindow& window, WindowEvent& event) {
+  if (event.kind == WindowEventKind::close_requested) {
     event.close_prevented = true;
-  } else if (event.kind != platform::WindowEventKind::focus_lost) {
+  } else if (event.kind != WindowEventKind::focus_lost) {
     return;
   }
   [[maybe_unused]] const auto hidden = window.hide();

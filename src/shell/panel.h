@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/desktop_shell.h"
+#include "platform/single_instance.h"
+#include "shell/desktop_app.h"
 
 #include <optional>
 
@@ -9,17 +10,17 @@ namespace palvane::shell {
 inline constexpr std::string_view kMainWindow = "main";
 
 // The panel window "main"; none when there is no such window.
-platform::ShellWindow* find_main_window(platform::DesktopApp& app);
+ShellWindow* find_main_window(DesktopApp& app);
 
 // Sizes and places the panel in the bottom-right corner of the monitor that contains `position`
 // (the primary monitor without one, or when no monitor is found), then shows and focuses it.
 // Nothing when there is no panel window; errors of the window and the monitors are dropped.
-void show_panel(platform::DesktopApp& app, std::optional<platform::ScreenPoint> position);
+void show_panel(DesktopApp& app, std::optional<ScreenPoint> position);
 
 // A later start of the program: its arguments and folder change nothing; the panel is shown.
-void on_second_instance(platform::DesktopApp& app, const platform::Handover& handover);
+void on_second_instance(DesktopApp& app, const platform::Handover& handover);
 
 // A close request and a lost focus hide the panel: the program runs on.
-void on_panel_window_event(platform::ShellWindow& window, platform::WindowEvent& event);
+void on_panel_window_event(ShellWindow& window, WindowEvent& event);
 
 } // namespace palvane::shell

@@ -4,8 +4,8 @@
 
 namespace palvane::shell {
 
-std::expected<void, std::string> setup_tray(platform::DesktopApp& app) {
-  platform::TrayIconSettings tray;
+std::expected<void, std::string> setup_tray(DesktopApp& app) {
+  TrayIconSettings tray;
   tray.id = kTrayId;
   tray.tooltip = kTrayTooltip;
   tray.menu = {
@@ -24,7 +24,7 @@ std::expected<void, std::string> setup_tray(platform::DesktopApp& app) {
   return {};
 }
 
-void on_tray_menu(platform::DesktopApp& app, std::string_view item_id) {
+void on_tray_menu(DesktopApp& app, std::string_view item_id) {
   if (item_id == kOpenItem) {
     show_panel(app, std::nullopt);
   } else if (item_id == kConsoleItem) {
@@ -34,12 +34,12 @@ void on_tray_menu(platform::DesktopApp& app, std::string_view item_id) {
   }
 }
 
-void on_tray_click(platform::DesktopApp& app, const platform::TrayEvent& event) {
-  if (event.kind != platform::TrayEventKind::click || event.button != platform::MouseButton::left ||
-      event.state != platform::ButtonState::up) {
+void on_tray_click(DesktopApp& app, const TrayEvent& event) {
+  if (event.kind != TrayEventKind::click || event.button != MouseButton::left ||
+      event.state != ButtonState::up) {
     return;
   }
-  platform::ShellWindow* window = find_main_window(app);
+  ShellWindow* window = find_main_window(app);
   if (window == nullptr) {
     return;
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_shell.h"
+#include "shell/desktop_app.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 namespace palvane::test {
 
 // A panel window that writes down what was asked of it; each operation fails when told to.
-class FakeWindow final : public platform::ShellWindow {
+class FakeWindow final : public shell::ShellWindow {
 public:
   std::string_view label() const override { return "main"; }
   std::expected<bool, std::string> is_visible() override {
@@ -62,23 +62,23 @@ private:
 };
 
 // An application with at most the one panel window, monitors as set, and the tray it was given.
-class FakeApp final : public platform::DesktopApp {
+class FakeApp final : public shell::DesktopApp {
 public:
-  using MonitorAnswer = std::expected<std::optional<platform::Monitor>, std::string>;
+  using MonitorAnswer = std::expected<std::optional<shell::Monitor>, std::string>;
 
   void emit(std::string_view event, const json::Value& payload) override {
     events.emplace_back(event, json::to_compact_text(payload));
   }
-  platform::ShellWindow* find_window(std::string_view label) override {
+  shell::ShellWindow* find_window(std::string_view label) override {
     return window != nullptr && label == window->label() ? window : nullptr;
   }
   void exit(int code) override { exit_codes.push_back(code); }
-  MonitorAnswer monitor_at(platform::ScreenPoint point) override {
+  MonitorAnswer monitor_at(shell::ScreenPoint point) override {
     asked_points.push_back(point);
     return under_point;
   }
   MonitorAnswer primary_monitor() override { return primary; }
-  std::expected<void, std::string> add_tray_icon(platform::TrayIconSettings settings) override {
+  std::expected<void, std::string> add_tray_icon(shell::TrayIconSettings settings) override {
     if (tray_error) {
       return std::unexpected(*tray_error);
     }
@@ -90,8 +90,8 @@ public:
   MonitorAnswer under_point = std::nullopt;
   MonitorAnswer primary = std::nullopt;
   std::optional<std::string> tray_error;
-  std::optional<platform::TrayIconSettings> tray;
-  std::vector<platform::ScreenPoint> asked_points;
+  std::optional<shell::TrayIconSettings> tray;
+  std::vector<shell::ScreenPoint> asked_points;
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<int> exit_codes;
 };

@@ -5,8 +5,8 @@
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
 // calls run at once and each answer carries the call's "index". Exits 0 when every call
 // succeeded, 1 when one was rejected, 2 on a usage error.
+#include "shell/bridge.h"
 #include "shell/command_table.h"
-#include "shell/dispatch.h"
 
 #include "json/strict_json.h"
 #include <atomic>
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   std::atomic<bool> all_ok = true;
   {
     palvane::shell::TaskRuntime runtime;
+    palvane::shell::Bridge bridge(runtime, palvane::shell::command_table());
     const palvane::shell::CommandContext context{app};
     for (std::size_t index = 0; index < calls->size(); ++index) {
       Call& call = (*calls)[index];
@@ -98,19 +99,13 @@ int main(int argc, char** argv) {
         if (parallel) {
           line["index"] = index;
         }
-        line["ok"] = result.has_value();
-        if (result) {
-          line["value"] = std::move(*result);
-        } else {
-          line["error"] = std::move(result.error());
+        if (!result) {
           all_ok = false;
         }
+        line.update(palvane::shell::reply_envelope(result));
         app.print(line);
       };
-      if (!palvane::shell::dispatch_command(palvane::shell::command_table(), runtime, context,
-                                            {call.name, std::move(call.args), answer})) {
-        answer(std::unexpected(palvane::shell::command_not_found(call.name)));
-      }
+      bridge.call(context, std::move(call.name), std::move(call.args), answer);
     }
   } // the runtime waits for every task here
   return all_ok ? 0 : 1;

@@ -9,7 +9,7 @@ namespace palvane::config {
 namespace {
 
 const std::filesystem::path kScript =
-    PALVANE_SOURCE_DIR "/src/platform/windows/resources/palvane-companion.rc";
+    PALVANE_SOURCE_DIR "/src/desktop/windows/resources/palvane-companion.rc";
 
 platform::ChildRun windres(std::vector<std::string> arguments) {
   // The host's preprocessor stands in for MinGW's compiler, which is not installed.

@@ -1,8 +1,10 @@
-#include "shell/bridge_message.h"
+#include "shell/bridge.h"
 #include "shell/call_key.h"
 #include "shell/event_listeners.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <set>
 
 namespace palvane::shell {
@@ -172,6 +174,140 @@ TEST(EventListeners, OtherNamesAreNotItsAndBadArgumentsAreRefused) {
     EXPECT_EQ(answer->error(), c.error);
   }
   EXPECT_FALSE(listeners.has_listener("open console"));
+}
+
+class RecordingApp final : public AppHandle {
+public:
+  void emit(std::string_view event, const json::Value& payload) override {
+    std::lock_guard lock(mutex_);
+    events.emplace_back(event, json::to_compact_text(payload));
+  }
+  std::vector<std::pair<std::string, std::string>> events;
+
+private:
+  std::mutex mutex_;
+};
+
+// A bridge over two small tables, as the desktop shell builds one: the program's commands, then
+// commands that only some runs have.
+class BridgeTest : public ::testing::Test {
+protected:
+  BridgeTest() : bridge_(runtime_, commands_) { bridge_.add_commands(later_); }
+
+  // Calls and waits for the one answer; a second answer fails the test.
+  CommandResult call(std::string name, json::Value args) {
+    auto answered = std::make_shared<std::promise<CommandResult>>();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    auto answer = answered->get_future();
+    bridge_.call({app_}, std::move(name), std::move(args), [answered, count](CommandResult r) {
+      if (++*count == 1) {
+        answered->set_value(std::move(r));
+      } else {
+        ADD_FAILURE() << "answered twice";
+      }
+    });
+    return answer.get();
+  }
+
+  std::string listen(const std::string& event) {
+    const auto id = call("plugin:event|listen", {{"event", event}, {"handler", 7}});
+    return id ? id->dump() : id.error();
+  }
+
+  const std::vector<Command> commands_ = {
+      {"greet",
+       RunsOn::task,
+       {{"name", ArgType::text}},
+       [](const Arguments& args, const CommandContext& context) -> CommandResult {
+         context.app.emit("greeted", args.text("name"));
+         return json::Value("hello " + args.text("name"));
+       }},
+      {"quiet",
+       RunsOn::main_thread,
+       {},
+       [](const Arguments&, const CommandContext&) -> CommandResult {
+         return json::Value(42);
+       }},
+      {"refuse",
+       RunsOn::task,
+       {},
+       [](const Arguments&, const CommandContext&) -> CommandResult {
+         return std::unexpected(std::string("No, not now."));
+       }},
+  };
+  const std::vector<Command> later_ = {
+      {"quiet",
+       RunsOn::main_thread,
+       {},
+       [](const Arguments&, const CommandContext&) -> CommandResult {
+         return json::Value(0);
+       }},
+      {"late",
+       RunsOn::main_thread,
+       {},
+       [](const Arguments&, const CommandContext&) -> CommandResult {
+         return json::Value("late");
+       }},
+  };
+  RecordingApp app_;
+  TaskRuntime runtime_;
+  Bridge bridge_;
+};
+
+TEST_F(BridgeTest, AnswersFromTheFirstTableThatHasTheName) {
+  const struct {
+    std::string name;
+    json::Value args;
+    CommandResult answer;
+  } cases[] = {
+      {"greet", {{"name", "Ada"}}, json::Value("hello Ada")},
+      {"quiet", json::Value::object(), json::Value(42)},
+      {"late", json::Value::object(), json::Value("late")},
+      {"refuse", json::Value::object(), std::unexpected(std::string("No, not now."))},
+      {"greet",
+       {{"name", 3}},
+       std::unexpected(std::string("invalid args `name` for command `greet`: invalid type: integer "
+                                   "`3`, expected a string"))},
+      {"Greet", json::Value::object(), std::unexpected(std::string("Command Greet not found"))},
+      {"plugin:event|emit", json::Value::object(),
+       std::unexpected(std::string("Command plugin:event|emit not found"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call(c.name, c.args), c.answer);
+  }
+  // Events go to the application, whether or not the page listens; a command without events
+  // sends none.
+  EXPECT_EQ(app_.events,
+            (std::vector<std::pair<std::string, std::string>>{{"greeted", "\"Ada\""}}));
+}
+
+TEST_F(BridgeTest, KeepsTheListenersOfThePage) {
+  EXPECT_FALSE(bridge_.has_listener("greeted"));
+  const std::string first = listen("greeted");
+  const std::string second = listen("greeted");
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(bridge_.has_listener("greeted"));
+  EXPECT_FALSE(bridge_.has_listener("other"));
+
+  EXPECT_EQ(call("plugin:event|unlisten", {{"event", "greeted"}, {"eventId", std::stoi(first)}}),
+            json::Value(nullptr));
+  EXPECT_TRUE(bridge_.has_listener("greeted"));
+  EXPECT_EQ(call("plugin:event|unlisten", {{"event", "greeted"}, {"eventId", std::stoi(second)}}),
+            json::Value(nullptr));
+  EXPECT_FALSE(bridge_.has_listener("greeted"));
+  EXPECT_EQ(listen("not an event name"),
+            "invalid args `event` for command `plugin:event|listen`: Event name must include only "
+            "alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+TEST(ReplyEnvelope, CarriesTheValueOrTheSentence) {
+  EXPECT_EQ(json::to_compact_text(reply_envelope(json::Value({{"a", 1}}))),
+            R"({"ok":true,"value":{"a":1}})");
+  EXPECT_EQ(json::to_compact_text(reply_envelope(json::Value(nullptr))),
+            R"({"ok":true,"value":null})");
+  EXPECT_EQ(json::to_compact_text(reply_envelope(std::unexpected(std::string("Line \"one\".")))),
+            R"({"ok":false,"error":"Line \"one\"."})");
 }
 
 } // namespace

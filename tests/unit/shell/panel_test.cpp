@@ -11,7 +11,7 @@ namespace {
 
 using RecordingWindow = test::FakeWindow;
 
-platform::Monitor monitor(shell::WorkArea area, double scale) {
+shell::Monitor monitor(shell::WorkArea area, double scale) {
   return {area, scale};
 }
 
@@ -20,7 +20,7 @@ TEST(Panel, ShowingPlacesThePanelOnTheMonitorOfThePointOrElseThePrimaryOne) {
   const auto left = monitor({-1920, 0, 1920, 1040}, 1.0);
   struct Case {
     const char* what;
-    std::optional<platform::ScreenPoint> point;
+    std::optional<shell::ScreenPoint> point;
     test::FakeApp::MonitorAnswer under_point;
     test::FakeApp::MonitorAnswer primary;
     std::vector<std::string> calls;
@@ -32,22 +32,22 @@ TEST(Panel, ShowingPlacesThePanelOnTheMonitorOfThePointOrElseThePrimaryOne) {
        primary,
        {"size 360x620", "position 1548,408", "show", "focus"}},
       {"a point on the left monitor",
-       platform::ScreenPoint{-5, 3},
+       shell::ScreenPoint{-5, 3},
        left,
        primary,
        {"size 360x620", "position -372,408", "show", "focus"}},
       {"a point on no monitor",
-       platform::ScreenPoint{9e9, 0},
+       shell::ScreenPoint{9e9, 0},
        std::nullopt,
        primary,
        {"size 360x620", "position 1548,408", "show", "focus"}},
       {"a failed lookup",
-       platform::ScreenPoint{1, 1},
+       shell::ScreenPoint{1, 1},
        std::unexpected(std::string("gone")),
        primary,
        {"size 360x620", "position 1548,408", "show", "focus"}},
       {"no monitor at all: shown where it was",
-       platform::ScreenPoint{1, 1},
+       shell::ScreenPoint{1, 1},
        std::nullopt,
        std::unexpected(std::string("gone")),
        {"show", "focus"}},
@@ -76,7 +76,7 @@ TEST(Panel, FailingWindowOperationsDoNotStopTheNextStep) {
 
   test::FakeApp empty;
   empty.primary = app.primary;
-  show_panel(empty, platform::ScreenPoint{1, 1});
+  show_panel(empty, shell::ScreenPoint{1, 1});
   EXPECT_EQ(find_main_window(empty), nullptr);
 }
 
@@ -97,27 +97,27 @@ TEST(Panel, ASecondStartShowsThePanelOnThePrimaryMonitor) {
 TEST(Panel, AClosingOrUnfocusedPanelIsHiddenAndOtherEventsChangeNothing) {
   RecordingWindow window;
   window.visible = true;
-  platform::WindowEvent focus{platform::WindowEventKind::focused};
+  shell::WindowEvent focus{shell::WindowEventKind::focused};
   on_panel_window_event(window, focus);
   EXPECT_TRUE(window.calls.empty());
 
-  platform::WindowEvent close{platform::WindowEventKind::close_requested};
+  shell::WindowEvent close{shell::WindowEventKind::close_requested};
   on_panel_window_event(window, close);
   EXPECT_TRUE(close.close_prevented);
   EXPECT_FALSE(window.visible);
 
   window.visible = true;
-  platform::WindowEvent lost{platform::WindowEventKind::focus_lost};
+  shell::WindowEvent lost{shell::WindowEventKind::focus_lost};
   on_panel_window_event(window, lost);
   EXPECT_FALSE(lost.close_prevented);
   EXPECT_FALSE(window.visible);
 
   // Hiding that fails still keeps the window.
   window.hide_error = "no";
-  platform::WindowEvent again{platform::WindowEventKind::close_requested};
+  shell::WindowEvent again{shell::WindowEventKind::close_requested};
   on_panel_window_event(window, again);
   EXPECT_TRUE(again.close_prevented);
-  platform::WindowEvent lost_again{platform::WindowEventKind::focus_lost};
+  shell::WindowEvent lost_again{shell::WindowEventKind::focus_lost};
   on_panel_window_event(window, lost_again);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"hide", "hide", "hide", "hide"}));
 }

@@ -6,13 +6,13 @@
 namespace palvane::shell {
 namespace {
 
-using platform::ButtonState;
-using platform::MouseButton;
-using platform::TrayEvent;
-using platform::TrayEventKind;
+using shell::ButtonState;
+using shell::MouseButton;
+using shell::TrayEvent;
+using shell::TrayEventKind;
 
-const platform::Monitor kPrimary{{0, 0, 1920, 1040}, 1.0};
-const platform::Monitor kLeft{{-1920, 0, 1920, 1040}, 1.0};
+const shell::Monitor kPrimary{{0, 0, 1920, 1040}, 1.0};
+const shell::Monitor kLeft{{-1920, 0, 1920, 1040}, 1.0};
 
 TEST(Tray, SetupMakesTheIconWithItsMenuThenShowsThePanel) {
   test::FakeWindow window;

@@ -1,0 +1,178 @@
+#include "desktop/gtk/window.h"
+
+#include <algorithm>
+#include <gdk/gdkx.h>
+
+namespace palvane::desktop::gtk {
+
+namespace {
+
+// Logical pixels from physical ones, rounded down so that the panel never grows past its room.
+int logical(std::int64_t physical, int scale) {
+  const std::int64_t quotient = physical / scale;
+  return static_cast<int>(physical % scale < 0 ? quotient - 1 : quotient);
+}
+
+} // namespace
+
+PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::string& page_uri,
+                         WebKitWebContext* web, WebKitUserContentManager* content, bool automation,
+                         Hooks hooks)
+    : label_(settings.label), hooks_(std::move(hooks)) {
+  WebKitSettings* view_settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+  webkit_settings_set_enable_developer_extras(view_settings, FALSE);
+  // A web view that an automation session may drive has to say so when it is made.
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, "settings",
+      view_settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  g_object_unref(view_settings);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  // No menu of the engine's own (reload, back, inspect): the page is loaded once.
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, std::string(settings.title).c_str());
+  gtk_window_set_default_size(window, settings.width, settings.height);
+  // A window that is not resizable takes the size its content asks for.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), settings.width, settings.height);
+  gtk_window_set_decorated(window, settings.decorations);
+  gtk_window_set_resizable(window, settings.resizable);
+  gtk_window_set_keep_above(window, settings.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);
+  gtk_window_set_deletable(window, settings.closable);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+
+  webkit_web_view_load_uri(view_, page_uri.c_str());
+  if (settings.visible) {
+    gtk_widget_show(window_);
+  }
+}
+
+std::expected<bool, std::string> PanelWindow::is_visible() {
+  return gtk_widget_get_visible(window_) != FALSE;
+}
+
+std::expected<void, std::string> PanelWindow::show() {
+  gtk_widget_show(window_);
+  return {};
+}
+
+std::expected<void, std::string> PanelWindow::set_focus() {
+  gtk_window_present(GTK_WINDOW(window_));
+  return {};
+}
+
+std::expected<void, std::string> PanelWindow::hide() {
+  gtk_widget_hide(window_);
+  return {};
+}
+
+std::expected<void, std::string> PanelWindow::set_size(std::uint32_t width, std::uint32_t height) {
+  const int scale = gtk_widget_get_scale_factor(window_);
+  const int logical_width = logical(width, scale);
+  const int logical_height = logical(height, scale);
+  if (logical_width <= 0 || logical_height <= 0) {
+    return std::unexpected(std::string("a window needs at least one pixel each way"));
+  }
+  // Not resizable: the window takes the size its content asks for, or its default size when
+  // that is larger.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), logical_width, logical_height);
+  gtk_window_set_default_size(GTK_WINDOW(window_), logical_width, logical_height);
+  gtk_window_resize(GTK_WINDOW(window_), logical_width, logical_height);
+  return {};
+}
+
+std::expected<void, std::string> PanelWindow::set_position(std::int32_t x, std::int32_t y) {
+  const int scale = gtk_widget_get_scale_factor(window_);
+  gtk_window_move(GTK_WINDOW(window_), logical(x, scale), logical(y, scale));
+  return {};
+}
+
+gboolean PanelWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<PanelWindow*>(self);
+  shell::WindowEvent event{shell::WindowEventKind::close_requested};
+  window.hooks_.on_event(event);
+  // The window is never destroyed: a close that the handler lets through only hides it.
+  if (!event.close_prevented) {
+    gtk_widget_hide(window.window_);
+  }
+  return TRUE;
+}
+
+gboolean PanelWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  shell::WindowEvent event{shell::WindowEventKind::focused};
+  static_cast<PanelWindow*>(self)->hooks_.on_event(event);
+  return FALSE;
+}
+
+gboolean PanelWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<PanelWindow*>(self);
+  // A grab, such as the tray menu's, takes the keyboard for a while but leaves the focus here.
+  if (window.holds_input_focus()) {
+    return FALSE;
+  }
+  shell::WindowEvent event{shell::WindowEventKind::focus_lost};
+  window.hooks_.on_event(event);
+  return FALSE;
+}
+
+bool PanelWindow::holds_input_focus() const {
+  GdkWindow* own = gtk_widget_get_window(window_);
+  if (own == nullptr || !GDK_IS_X11_WINDOW(own)) {
+    return false;
+  }
+  Display* display = GDK_WINDOW_XDISPLAY(own);
+  const ::Window toplevel = GDK_WINDOW_XID(own);
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The focus may sit on one of the toplevel's own child windows.
+  while (focus != 0 && focus != PointerRoot && focus != toplevel) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) {
+      return false;
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    focus = parent == root ? 0 : parent;
+  }
+  return focus == toplevel;
+}
+
+gboolean PanelWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer self) {
+  auto& window = *static_cast<PanelWindow*>(self);
+  switch (type) {
+  case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && window.hooks_.may_navigate(uri)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  default:
+    return FALSE;
+  }
+}
+
+} // namespace palvane::desktop::gtk

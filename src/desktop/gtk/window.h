@@ -1,0 +1,52 @@
+#pragma once
+
+#include "desktop/desktop_shell.h"
+
+#include <functional>
+#include <gtk/gtk.h>
+#include <string>
+#include <webkit2/webkit2.h>
+
+namespace palvane::desktop::gtk {
+
+// A top-level window holding one web view, made by the window settings. It starts hidden unless
+// the settings say otherwise and loads its page at once.
+class PanelWindow final : public shell::ShellWindow {
+public:
+  struct Hooks {
+    // Whether the web view may go to this address (every navigation, in every frame).
+    std::function<bool(std::string_view uri)> may_navigate;
+    std::function<void(shell::WindowEvent&)> on_event;
+  };
+
+  PanelWindow(const config::WindowSettings& settings, const std::string& page_uri,
+              WebKitWebContext* web, WebKitUserContentManager* content, bool automation,
+              Hooks hooks);
+  PanelWindow(const PanelWindow&) = delete;
+  PanelWindow& operator=(const PanelWindow&) = delete;
+
+  std::string_view label() const override { return label_; }
+  std::expected<bool, std::string> is_visible() override;
+  std::expected<void, std::string> show() override;
+  std::expected<void, std::string> set_focus() override;
+  std::expected<void, std::string> hide() override;
+  std::expected<void, std::string> set_size(std::uint32_t width, std::uint32_t height) override;
+  std::expected<void, std::string> set_position(std::int32_t x, std::int32_t y) override;
+
+  WebKitWebView* web_view() const { return view_; }
+
+private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  bool holds_input_focus() const;
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+
+  std::string label_;
+  Hooks hooks_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+} // namespace palvane::desktop::gtk
