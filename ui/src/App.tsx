@@ -4,7 +4,8 @@ import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "p
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
 import { PageView } from "./frame/PageView";
-import { type CabinetState, loadCabinetState, loadLocalState, type Invoke } from "./lib/cabinetState";
+import { type CabinetState, loadCabinetState, loadLocalState } from "./lib/cabinetState";
+import { call } from "./lib/commands";
 import { type Connection, consoleUrl, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
 import { errorText } from "./lib/errors";
 import { formatClock } from "./lib/format";
@@ -20,15 +21,13 @@ import {
   storedActiveId,
 } from "./lib/storage";
 import { subscribe } from "./lib/subscription";
-import { invoke as nativeInvoke, listen } from "./native";
+import { listen } from "./native";
 
 export const REFRESH_INTERVAL_MS = 30_000;
 export const CORE_UPDATE_INTERVAL_MS = 21_600_000;
 export const SETTINGS_SCROLL_DELAY_MS = 60;
 export const LOCAL_UNAVAILABLE =
   "Palvane Core is not available on this computer. Install or start Core, then try again. ";
-
-const invoke: Invoke = nativeInvoke;
 
 function store(): Storage | undefined {
   try {
@@ -52,7 +51,7 @@ function withStore(action: (storage: Storage) => void): void {
 }
 
 export function openConsole(connection: Connection, account = false): Promise<unknown> {
-  return invoke("open_console", { endpoint: consoleUrl(connection, account) });
+  return call("open_console", { endpoint: consoleUrl(connection, account) });
 }
 
 export function App() {
@@ -92,8 +91,8 @@ export function App() {
     () =>
       new Refresher(
         {
-          load: (connection) => loadCabinetState(invoke, connection),
-          loadLocal: () => loadLocalState(invoke),
+          load: (connection) => loadCabinetState(call, connection),
+          loadLocal: () => loadLocalState(call),
           needsLocal: (list) => !list.some(isLocal),
           now: () => new Date(),
         },
@@ -128,7 +127,7 @@ export function App() {
   const forgetConnection = useCallback(
     async (connection: Connection) => {
       try {
-        await invoke("forget_cabinet", { id: connection.id, endpoint: connection.endpoint });
+        await call("forget_cabinet", { id: connection.id, endpoint: connection.endpoint });
       } catch (failure) {
         dispatch({ type: "failed", error: errorText(failure) });
         return;
@@ -152,7 +151,7 @@ export function App() {
     async (target: PageId = "cabinet") => {
       dispatch({ type: "clearError" });
       try {
-        await invoke("connect_cabinet", { id: "local", endpoint: LOCAL_ENDPOINT, auth: null, keepCredentials: false });
+        await call("connect_cabinet", { id: "local", endpoint: LOCAL_ENDPOINT, auth: null, keepCredentials: false });
       } catch (failure) {
         dispatch({ type: "failed", error: LOCAL_UNAVAILABLE + errorText(failure) });
         return;
@@ -167,7 +166,7 @@ export function App() {
   const scanAgents = useCallback(async () => {
     setAgentsBusy(true);
     try {
-      setAgents(await invoke<unknown[]>("agent_status"));
+      setAgents(await call("agent_status", {}));
     } catch (failure) {
       dispatch({ type: "failed", error: errorText(failure) });
     } finally {
@@ -177,7 +176,7 @@ export function App() {
 
   const dismissPanel = useCallback(async () => {
     try {
-      await invoke("hide_panel");
+      await call("hide_panel", {});
     } catch (failure) {
       dispatch({ type: "failed", error: errorText(failure) });
     }
@@ -193,7 +192,7 @@ export function App() {
   // The Core update status of this PC, whatever is saved.
   useEffect(() => {
     const readCoreUpdateStatus = () =>
-      invoke<CoreUpdateStatus>("core_update_status", { endpoint: LOCAL_ENDPOINT }).then(setCoreUpdate, () => undefined);
+      call("core_update_status", { endpoint: LOCAL_ENDPOINT }).then(setCoreUpdate, () => undefined);
     readCoreUpdateStatus();
     const timer = window.setInterval(readCoreUpdateStatus, CORE_UPDATE_INTERVAL_MS);
     return () => window.clearInterval(timer);
