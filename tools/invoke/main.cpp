@@ -1,10 +1,13 @@
 // palvane-invoke CMD 'JSON-ARGS'
 // palvane-invoke --parallel '[["CMD", {ARGS}], …]'
+// palvane-invoke --list
 //
 // Prints every event a command sends as {"event":…,"payload":…} and every answer as
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
 // calls run at once and each answer carries the call's "index". Exits 0 when every call
-// succeeded, 1 when one was rejected, 2 on a usage error.
+// succeeded, 1 when one was rejected, 2 on a usage error. --list prints the table's command names
+// with their argument keys as one JSON line, [{"name":…,"args":[…]}, …], for the page's tests to
+// hold its own list against.
 #include "shell/bridge.h"
 #include "shell/command_table.h"
 
@@ -47,7 +50,8 @@ struct Call {
 int usage(const char* problem) {
   std::fprintf(stderr,
                "palvane-invoke: %s\nusage: palvane-invoke CMD 'JSON-ARGS'\n"
-               "       palvane-invoke --parallel '[[\"CMD\", {ARGS}], ...]'\n",
+               "       palvane-invoke --parallel '[[\"CMD\", {ARGS}], ...]'\n"
+               "       palvane-invoke --list\n",
                problem);
   return 2;
 }
@@ -77,12 +81,32 @@ std::optional<std::vector<Call>> read_calls(int argc, char** argv) {
   return std::nullopt;
 }
 
+int print_command_list() {
+  Value list = Value::array();
+  for (const palvane::shell::Command& command : palvane::shell::command_table()) {
+    Value keys = Value::array();
+    for (const palvane::shell::ArgSpec& spec : command.args) {
+      keys.push_back(std::string(spec.key));
+    }
+    Value entry = Value::object();
+    entry["name"] = std::string(command.name);
+    entry["args"] = std::move(keys);
+    list.push_back(std::move(entry));
+  }
+  std::puts(palvane::json::to_compact_text(list).c_str());
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--list") {
+    return print_command_list();
+  }
   auto calls = read_calls(argc, argv);
   if (!calls) {
-    return usage("expected a command and a JSON object, or --parallel and a JSON list of pairs");
+    return usage(
+        "expected a command and a JSON object, --parallel and a JSON list of pairs, or --list");
   }
   const bool parallel = std::string_view(argv[1]) == "--parallel";
 

@@ -1,14 +1,16 @@
 import { ArrowLeft } from "lucide-preact";
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
 import { PageView } from "./frame/PageView";
-import { type CabinetState, loadCabinetState, loadLocalState, type Invoke } from "./lib/cabinetState";
+import { type CabinetState, loadCabinetState, loadLocalState } from "./lib/cabinetState";
+import { call } from "./lib/commands";
 import { type Connection, consoleUrl, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
 import { errorText } from "./lib/errors";
 import { formatClock } from "./lib/format";
-import { backLink, type CoreUpdateStatus, type PageId } from "./lib/frame";
+import type { CoreUpdateStatus, PageId } from "./lib/frame";
+import { currentBack, initialNavigation, navigate } from "./lib/navigation";
 import { Refresher } from "./lib/refresh";
 import { member, objectOf } from "./lib/replies";
 import {
@@ -19,15 +21,13 @@ import {
   storedActiveId,
 } from "./lib/storage";
 import { subscribe } from "./lib/subscription";
-import { invoke as nativeInvoke, listen } from "./native";
+import { listen } from "./native";
 
 export const REFRESH_INTERVAL_MS = 30_000;
 export const CORE_UPDATE_INTERVAL_MS = 21_600_000;
 export const SETTINGS_SCROLL_DELAY_MS = 60;
 export const LOCAL_UNAVAILABLE =
   "Palvane Core is not available on this computer. Install or start Core, then try again. ";
-
-const invoke: Invoke = nativeInvoke;
 
 function store(): Storage | undefined {
   try {
@@ -51,7 +51,7 @@ function withStore(action: (storage: Storage) => void): void {
 }
 
 export function openConsole(connection: Connection, account = false): Promise<unknown> {
-  return invoke("open_console", { endpoint: consoleUrl(connection, account) });
+  return call("open_console", { endpoint: consoleUrl(connection, account) });
 }
 
 export function App() {
@@ -63,29 +63,24 @@ export function App() {
     const storage = store();
     return storage ? storedActiveId(storage) : "";
   });
-  const [page, setPage] = useState<PageId>("home");
+  const [navigation, dispatch] = useReducer(navigate, initialNavigation);
+  const { page, cabinetId, tabulet, editing, formCloud, settingsSection, error: pageError } = navigation;
   const [states, setStates] = useState<Record<string, CabinetState>>({});
-  const [detailId, setDetailId] = useState("");
-  const [boxName, setBoxName] = useState("");
-  const [boxRecord, setBoxRecord] = useState<Record<string, unknown> | undefined>(undefined);
-  const [editing, setEditing] = useState<Connection | undefined>(undefined);
-  const [formCloud, setFormCloud] = useState(false);
   const [agents, setAgents] = useState<unknown[]>([]);
   const [agentsBusy, setAgentsBusy] = useState(false);
   const [refreshing, setRefreshing] = useState(false);
-  const [pageError, setPageError] = useState("");
   const [lastChecked, setLastChecked] = useState("");
-  const [settingsFocus, setSettingsFocus] = useState("");
   const [localState, setLocalState] = useState<CabinetState | undefined>(undefined);
   const [coreUpdate, setCoreUpdate] = useState<CoreUpdateStatus | undefined>(undefined);
   const mainRef = useRef<HTMLElement>(null);
 
   const active = connections.find((connection) => connection.id === activeId) ?? connections[0];
   const activeSnapshot = active ? states[active.id]?.snapshot : undefined;
-  const detail = connections.find((connection) => connection.id === detailId);
+  const detail = connections.find((connection) => connection.id === cabinetId);
+  const boxName = tabulet?.name ?? "";
   // The Tabulet as the latest list has it, else as it was when it was opened.
   const listedBox = detail ? states[detail.id]?.boxes?.data.find((record) => member(record, "name") === boxName) : undefined;
-  const shownBox = detail ? (objectOf(listedBox) ?? boxRecord) : undefined;
+  const shownBox = detail ? (objectOf(listedBox) ?? tabulet?.record) : undefined;
 
   const connectionsRef = useRef(connections);
   connectionsRef.current = connections;
@@ -96,8 +91,8 @@ export function App() {
     () =>
       new Refresher(
         {
-          load: (connection) => loadCabinetState(invoke, connection),
-          loadLocal: () => loadLocalState(invoke),
+          load: (connection) => loadCabinetState(call, connection),
+          loadLocal: () => loadLocalState(call),
           needsLocal: (list) => !list.some(isLocal),
           now: () => new Date(),
         },
@@ -124,9 +119,7 @@ export function App() {
     (record: Connection) => {
       setConnections((list) => [...list.filter((entry) => entry.id !== record.id), record]);
       selectCabinet(record);
-      setDetailId(record.id);
-      setPage("cabinet");
-      setPageError("");
+      dispatch({ type: "saved", id: record.id });
     },
     [selectCabinet],
   );
@@ -134,9 +127,9 @@ export function App() {
   const forgetConnection = useCallback(
     async (connection: Connection) => {
       try {
-        await invoke("forget_cabinet", { id: connection.id, endpoint: connection.endpoint });
+        await call("forget_cabinet", { id: connection.id, endpoint: connection.endpoint });
       } catch (failure) {
-        setPageError(errorText(failure));
+        dispatch({ type: "failed", error: errorText(failure) });
         return;
       }
       const rest = connectionsRef.current.filter((entry) => entry.id !== connection.id);
@@ -149,24 +142,23 @@ export function App() {
           withStore(clearSelection);
         }
       }
-      setPage("cabinets");
+      dispatch({ type: "forgotten" });
     },
     [activeId, selectCabinet],
   );
 
   const useThisPc = useCallback(
     async (target: PageId = "cabinet") => {
-      setPageError("");
+      dispatch({ type: "clearError" });
       try {
-        await invoke("connect_cabinet", { id: "local", endpoint: LOCAL_ENDPOINT, auth: null, keepCredentials: false });
+        await call("connect_cabinet", { id: "local", endpoint: LOCAL_ENDPOINT, auth: null, keepCredentials: false });
       } catch (failure) {
-        setPageError(LOCAL_UNAVAILABLE + errorText(failure));
+        dispatch({ type: "failed", error: LOCAL_UNAVAILABLE + errorText(failure) });
         return;
       }
       setConnections((list) => (list.some((entry) => entry.endpoint === LOCAL_ENDPOINT) ? list : [...list, { ...onThisPc }]));
       selectCabinet(onThisPc);
-      setDetailId(onThisPc.id);
-      setPage(target);
+      dispatch({ type: "localConnected", page: target });
     },
     [selectCabinet],
   );
@@ -174,9 +166,9 @@ export function App() {
   const scanAgents = useCallback(async () => {
     setAgentsBusy(true);
     try {
-      setAgents(await invoke<unknown[]>("agent_status"));
+      setAgents(await call("agent_status", {}));
     } catch (failure) {
-      setPageError(errorText(failure));
+      dispatch({ type: "failed", error: errorText(failure) });
     } finally {
       setAgentsBusy(false);
     }
@@ -184,46 +176,23 @@ export function App() {
 
   const dismissPanel = useCallback(async () => {
     try {
-      await invoke("hide_panel");
+      await call("hide_panel", {});
     } catch (failure) {
-      setPageError(errorText(failure));
+      dispatch({ type: "failed", error: errorText(failure) });
     }
   }, []);
 
   const reportConsole = useCallback((connection: Connection) => {
-    openConsole(connection).catch((failure: unknown) => setPageError(errorText(failure)));
+    openConsole(connection).catch((failure: unknown) => dispatch({ type: "failed", error: errorText(failure) }));
   }, []);
 
-  const openConnectionForm = useCallback((cloud = false) => {
-    setEditing(undefined);
-    setFormCloud(cloud);
-    setPage("connect");
-    setPageError("");
-  }, []);
-
-  const openSettings = useCallback((section = "") => {
-    setSettingsFocus(section);
-    setPage("settings");
-    setPageError("");
-  }, []);
-
-  const goBack = useCallback(() => {
-    const link = backLink(page, editing !== undefined);
-    setPageError("");
-    if (link) {
-      setPage(link.to);
-    }
-  }, [page, editing]);
-
-  const goHome = useCallback(() => {
-    setPage("home");
-    setPageError("");
-  }, []);
+  const openConnectionForm = (cloud = false) => dispatch({ type: "newConnection", cloud });
+  const openSettings = (section = "") => dispatch({ type: "settings", section });
 
   // The Core update status of this PC, whatever is saved.
   useEffect(() => {
     const readCoreUpdateStatus = () =>
-      invoke<CoreUpdateStatus>("core_update_status", { endpoint: LOCAL_ENDPOINT }).then(setCoreUpdate, () => undefined);
+      call("core_update_status", { endpoint: LOCAL_ENDPOINT }).then(setCoreUpdate, () => undefined);
     readCoreUpdateStatus();
     const timer = window.setInterval(readCoreUpdateStatus, CORE_UPDATE_INTERVAL_MS);
     return () => window.clearInterval(timer);
@@ -284,29 +253,29 @@ export function App() {
 
   useEffect(() => {
     mainRef.current?.scrollTo?.({ top: 0 });
-  }, [page, detailId, boxName]);
+  }, [page, cabinetId, boxName]);
 
   useEffect(() => {
-    if (page !== "settings" || !settingsFocus) {
+    if (page !== "settings" || !settingsSection) {
       return undefined;
     }
     const timer = window.setTimeout(
-      () => document.getElementById(settingsFocus)?.scrollIntoView({ block: "start" }),
+      () => document.getElementById(settingsSection)?.scrollIntoView({ block: "start" }),
       SETTINGS_SCROLL_DELAY_MS,
     );
     return () => window.clearTimeout(timer);
-  }, [page, settingsFocus]);
+  }, [page, settingsSection]);
 
-  const back = backLink(page, editing !== undefined);
+  const back = currentBack(navigation);
   const home = page === "home";
 
   return (
     <div class={home ? "companion at-home" : "companion"}>
       <div class="cloud-layer" aria-hidden="true" />
-      <Header snapshot={activeSnapshot} lastChecked={lastChecked} onHome={goHome} onDismiss={dismissPanel} />
+      <Header snapshot={activeSnapshot} lastChecked={lastChecked} onHome={() => dispatch({ type: "home" })} onDismiss={dismissPanel} />
       <main ref={mainRef} class={home ? "home" : "subpage"}>
         {back && (
-          <button type="button" class="back" onClick={goBack}>
+          <button type="button" class="back" onClick={() => dispatch({ type: "back" })}>
             <ArrowLeft size={13} aria-hidden="true" />
             {back.label}
           </button>
@@ -325,29 +294,14 @@ export function App() {
           editing={editing}
           formCloud={formCloud}
           open={(next) => {
-            if (next === "addons") {
-              setPageError("");
-            }
             if (next === "agents") {
               scanAgents();
             }
-            setPage(next);
+            dispatch({ type: "open", page: next });
           }}
-          openDetail={(connection) => {
-            setDetailId(connection.id);
-            setPage("cabinet");
-          }}
-          openBox={(connection, record) => {
-            setDetailId(connection.id);
-            setBoxName(typeof record.name === "string" ? record.name : "");
-            setBoxRecord(record);
-            setPage("box");
-          }}
-          edit={(connection) => {
-            setEditing(connection);
-            setFormCloud(connection.kind === "cloud");
-            setPage("connect");
-          }}
+          openDetail={(connection) => dispatch({ type: "showCabinet", id: connection.id })}
+          openBox={(connection, record) => dispatch({ type: "showTabulet", cabinetId: connection.id, record })}
+          edit={(connection) => dispatch({ type: "editConnection", connection })}
           openConnectionForm={openConnectionForm}
           useThisPc={useThisPc}
           choose={selectCabinet}
@@ -367,8 +321,7 @@ export function App() {
         canRefresh={connections.length > 0}
         onCabinet={() => {
           if (active) {
-            setDetailId(active.id);
-            setPage("cabinet");
+            dispatch({ type: "showCabinet", id: active.id });
           } else {
             openConnectionForm();
           }

@@ -1,9 +1,8 @@
 // What the page knows of one connection, read from its cabinet.
+import type { Call } from "./commands";
 import { type Connection, onThisPc } from "./connections";
 import { errorText } from "./errors";
 import { checkTabuletList, type Json, member, type TabuletList } from "./replies";
-
-export type Invoke = <T = unknown>(command: string, args?: Record<string, unknown>) => Promise<T>;
 
 export interface CabinetSnapshot {
   ok: boolean;
@@ -18,14 +17,14 @@ export interface CabinetState {
   boxError?: string;
 }
 
-export function tabuletCall(invoke: Invoke, connection: Connection, action: string, name: string | null = null) {
-  return invoke("cabinet_tabulet", { id: connection.id, endpoint: connection.endpoint, action, name });
+export function tabuletCall(call: Call, connection: Connection, action: string, name: string | null = null) {
+  return call("cabinet_tabulet", { id: connection.id, endpoint: connection.endpoint, action, name });
 }
 
-export async function loadCabinetState(invoke: Invoke, connection: Connection): Promise<CabinetState> {
+export async function loadCabinetState(call: Call, connection: Connection): Promise<CabinetState> {
   let snapshot: CabinetSnapshot;
   try {
-    snapshot = await invoke<CabinetSnapshot>("cabinet_snapshot", { id: connection.id, endpoint: connection.endpoint });
+    snapshot = await call("cabinet_snapshot", { id: connection.id, endpoint: connection.endpoint });
   } catch (failure) {
     return { snapshot: { ok: false, latencyMs: null, error: errorText(failure) } };
   }
@@ -33,13 +32,13 @@ export async function loadCabinetState(invoke: Invoke, connection: Connection): 
     return { snapshot };
   }
   try {
-    return { snapshot, boxes: checkTabuletList(await tabuletCall(invoke, connection, "list")) };
+    return { snapshot, boxes: checkTabuletList(await tabuletCall(call, connection, "list")) };
   } catch (failure) {
     return { snapshot, boxError: errorText(failure) };
   }
 }
 
 // The Core on this PC as the built-in entry, probed while no saved connection is local.
-export function loadLocalState(invoke: Invoke): Promise<CabinetState> {
-  return loadCabinetState(invoke, onThisPc);
+export function loadLocalState(call: Call): Promise<CabinetState> {
+  return loadCabinetState(call, onThisPc);
 }
