@@ -1,0 +1,65 @@
+#include "desktop/automation.h"
+
+#include <gtest/gtest.h>
+
+namespace palvane::desktop {
+namespace {
+
+class RecordingApp final : public shell::AppHandle {
+public:
+  void emit(std::string_view event, const json::Value& payload) override {
+    events.push_back(std::string(event) + " " + json::to_compact_text(payload));
+  }
+  std::vector<std::string> events;
+};
+
+TEST(Automation, IsOffUnlessAskedFor) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool automation;
+    std::optional<std::string> foreign_origin;
+  } cases[] = {
+      {{}, false, std::nullopt},
+      {{"--automation"}, true, std::nullopt},
+      {{"--automation=1", "automation", "--Automation"}, false, std::nullopt},
+      {{"--automation-foreign-origin=http://127.0.0.1:4100", "--automation"},
+       true,
+       "http://127.0.0.1:4100"},
+      {{"--automation-foreign-origin=http://127.0.0.1:4100"}, false, "http://127.0.0.1:4100"},
+  };
+  for (const auto& c : cases) {
+    const ShellOptions options = read_shell_options(c.arguments);
+    EXPECT_EQ(options.automation, c.automation) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(options.automation_foreign_origin, c.foreign_origin);
+  }
+
+  // The foreign origin counts only with automation on.
+  const ShellOptions foreign_only =
+      read_shell_options({"--automation-foreign-origin=http://a.test"});
+  EXPECT_FALSE(automation_allows_navigation(foreign_only, "http://a.test/page"));
+  const ShellOptions both =
+      read_shell_options({"--automation", "--automation-foreign-origin=http://a.test"});
+  EXPECT_TRUE(automation_allows_navigation(both, "http://a.test/page"));
+  EXPECT_FALSE(automation_allows_navigation(both, "http://b.test/page"));
+}
+
+TEST(Automation, EmitSendsTheEventOnlyWithAutomation) {
+  RecordingApp app;
+  const json::Value args = {{"event", "open-console"}, {"payload", {{"n", 1}}}};
+  EXPECT_FALSE(automation_call(read_shell_options({}), app, "automation|emit", args));
+  EXPECT_TRUE(app.events.empty());
+
+  const ShellOptions on = read_shell_options({"--automation"});
+  EXPECT_FALSE(automation_call(on, app, "automation|other", args));
+  EXPECT_EQ(automation_call(on, app, "automation|emit", args), json::Value(nullptr));
+  EXPECT_EQ(automation_call(on, app, "automation|emit", {{"event", "bare"}}), json::Value(nullptr));
+  EXPECT_EQ(app.events, (std::vector<std::string>{"open-console {\"n\":1}", "bare null"}));
+
+  const auto refused = automation_call(on, app, "automation|emit", {{"payload", 1}});
+  ASSERT_TRUE(refused && !refused->has_value());
+  EXPECT_EQ(refused->error(), "invalid args `event` for command `automation|emit`: command "
+                              "automation|emit missing required key event");
+}
+
+} // namespace
+} // namespace palvane::desktop
