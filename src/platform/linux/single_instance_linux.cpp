@@ -275,6 +275,11 @@ std::optional<HandedOver> try_handover(const sockaddr_un& address, const std::st
     }
     answer.append(buffer, static_cast<std::size_t>(got));
   }
+  // A copy that is ending lets its socket go with the call still queued, unanswered; its lock goes
+  // with it, and this start then becomes the first.
+  if (answer.empty()) {
+    return std::nullopt;
+  }
   if (answer != kAcknowledgement) {
     return HandedOver{false, "the running copy refused the hand-over"};
   }

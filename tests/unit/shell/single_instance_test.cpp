@@ -77,6 +77,17 @@ TEST_F(SingleInstanceTest, TheNextStartAfterTheFirstEndedBecomesTheFirst) {
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(next));
 }
 
+TEST_F(SingleInstanceTest, AStartWhileTheFirstEndsBecomesTheFirst) {
+  auto first = claim({{}, "/"});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(first));
+  // An ending copy serves no more, but its socket still queues the call until it is gone.
+  auto later = std::async(std::launch::async, [&] { return claim({{"--later"}, "/"}, 5s); });
+  ASSERT_EQ(later.wait_for(300ms), std::future_status::timeout);
+  std::get<std::unique_ptr<InstanceGuard>>(first).reset();
+  ASSERT_EQ(later.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(later.get()));
+}
+
 TEST_F(SingleInstanceTest, ASocketLeftByACopyThatDiedDoesNotStopTheNextOne) {
   std::filesystem::create_directory(folder());
   std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
