@@ -1,6 +1,8 @@
 #include "desktop/gtk/tray.h"
 
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
+#include <string>
 
 // GtkStatusIcon is GTK 3's only XEmbed tray icon; it is deprecated without a replacement.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -8,6 +10,16 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 namespace palvane::desktop::gtk {
 
 namespace {
+
+// The tray tells icons apart by the class of their window. GTK's own gtk_status_icon_set_name
+// hides, unrealizes and shows again the tray window, which GTK has always made already, and that
+// unbalances GDK's count of frozen updates on it; so the class goes straight onto the window.
+void name_tray_window(GtkStatusIcon* icon, const std::string& name) {
+  std::string class_name = name;
+  XClassHint hint{class_name.data(), class_name.data()};
+  XSetClassHint(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+                gtk_status_icon_get_x11_window_id(icon), &hint);
+}
 
 std::optional<shell::MouseButton> button_of(guint number) {
   switch (number) {
@@ -82,7 +94,7 @@ TrayIcon::TrayIcon(shell::DesktopApp& app, shell::TrayIconSettings settings)
   }
 
   icon_ = gtk_status_icon_new();
-  gtk_status_icon_set_name(icon_, settings_.id.c_str());
+  name_tray_window(icon_, settings_.id);
   gtk_status_icon_set_tooltip_text(icon_, settings_.tooltip.c_str());
   if (settings_.default_window_icon) {
     GList* icons = gtk_window_get_default_icon_list();
