@@ -245,14 +245,13 @@ void GtkShell::answer_call(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   if (options_.automation && call->command == kAutomationEmit) {
-    static const shell::ArgSpec spec[] = {{"event", shell::ArgType::text}};
-    auto args = shell::read_arguments(kAutomationEmit, spec, call->args);
-    if (!args) {
-      respond(std::unexpected(std::move(args.error())));
+    auto event = shell::read_argument(kAutomationEmit, call->args, shell::arg::text("event"));
+    if (!event) {
+      respond(std::unexpected(std::move(event.error())));
       return;
     }
     const auto payload = call->args.find("payload");
-    emit(args->text("event"), payload != call->args.end() ? *payload : json::Value(nullptr));
+    emit(*event, payload != call->args.end() ? *payload : json::Value(nullptr));
     respond(json::Value(nullptr));
     return;
   }
