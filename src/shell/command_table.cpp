@@ -4,7 +4,6 @@
 #include "cabinets/addons.h"
 #include "cabinets/connect.h"
 #include "cabinets/credential.h"
-#include "cabinets/saved_credentials.h"
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
 #include "shell/health_probe.h"
@@ -47,10 +46,8 @@ std::span<const Command> command_table() {
                    }),
       make_command("forget_cabinet", RunsOn::main_thread,
                    std::tuple{arg::text("id"), arg::text("endpoint")},
-                   [](const CommandContext&, const std::string& id,
-                      const std::string& endpoint) -> CommandResult {
-                     return answer(cabinets::delete_saved_credential(id, endpoint));
-                   }),
+                   [](const CommandContext&, const std::string& id, const std::string& endpoint)
+                       -> CommandResult { return answer(cabinets::forget_cabinet(id, endpoint)); }),
       make_command("connect_cabinet", RunsOn::task,
                    std::tuple{arg::text("id"), arg::text("endpoint"),
                               arg::or_null("auth", cabinets::read_credential),
