@@ -19,9 +19,13 @@ bool is_addon_id(std::string_view addon) {
   });
 }
 
-std::expected<json::Value, std::string>
-send_addon_request(const CabinetClient& client, const net::Request& request, bool listing) {
-  return judge_addon_reply(client.http().send(request), listing);
+std::expected<json::Value, std::string> send_addon_request(const net::Request& request,
+                                                           bool listing) {
+  const auto client = new_cabinet_client();
+  if (!client) {
+    return std::unexpected(client.error());
+  }
+  return judge_addon_reply(client->send(request), listing);
 }
 
 std::expected<json::Value, std::string> switch_addon(std::string_view endpoint,
@@ -34,44 +38,32 @@ std::expected<json::Value, std::string> switch_addon(std::string_view endpoint,
   if (!is_addon_id(*addon)) {
     return std::unexpected("Unknown add-on.");
   }
-  auto address = require_local_for_addons(require_local_api_address(endpoint));
-  if (!address) {
-    return std::unexpected(std::move(address.error()));
+  const auto core = require_local_for_addons(LocalApiAddress::parse(endpoint));
+  if (!core) {
+    return std::unexpected(core.error());
   }
+  net::Request request =
+      cabinet_request("POST", core->address(), core_api::addon_action_path(*addon, action));
   json::Value body = json::Value::object();
   if (const auto chosen = accept_addon_device(device)) {
     body["device"] = std::string(*chosen);
   }
-  auto client = new_cabinet_client();
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
-  net::Request request =
-      client->request("POST", *address + core_api::addon_action_path(*addon, action));
   set_json_body(request, body);
-  return send_addon_request(*client, request, false);
+  return send_addon_request(request, false);
 }
 
 std::expected<json::Value, std::string> list_addons(std::string_view id,
                                                     std::string_view endpoint) {
-  auto address = normalize_api_address(endpoint);
-  if (!address) {
-    return std::unexpected(std::move(address.error()));
-  }
-  auto client = new_cabinet_client();
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
-  net::Request request = client->request("GET", *address + std::string(core_api::addons_path));
-  auto saved = load_saved_credential(id, endpoint);
+  const auto saved = load_saved_connection(id, endpoint);
   if (!saved) {
-    return std::unexpected(std::move(saved.error()));
+    return std::unexpected(saved.error());
   }
-  auto authenticated = apply_credential(std::move(request), *saved);
-  if (!authenticated) {
-    return std::unexpected(std::move(authenticated.error()));
+  auto request = apply_credential(cabinet_request("GET", saved->address, core_api::addons_path),
+                                  saved->credential);
+  if (!request) {
+    return std::unexpected(std::move(request.error()));
   }
-  return send_addon_request(*client, *authenticated, true);
+  return send_addon_request(*request, true);
 }
 
 } // namespace

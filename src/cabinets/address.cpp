@@ -5,7 +5,7 @@
 
 namespace palvane::cabinets {
 
-std::expected<std::string, std::string> normalize_api_address(std::string_view address) {
+std::expected<ApiAddress, std::string> ApiAddress::parse(std::string_view address) {
   const auto parsed = url::Url::parse(text::trim_white_space(address));
   if (!parsed) {
     return std::unexpected("Enter a valid cabinet API address.");
@@ -22,28 +22,28 @@ std::expected<std::string, std::string> normalize_api_address(std::string_view a
   while (normal.ends_with('/')) {
     normal.pop_back();
   }
-  return normal;
+  return ApiAddress(std::move(normal));
 }
 
 bool is_local_host(std::string_view host_text) {
   return host_text == "127.0.0.1" || host_text == "localhost" || host_text == "[::1]";
 }
 
-std::expected<std::string, std::string> require_local_api_address(std::string_view address) {
-  auto normal = normalize_api_address(address);
+std::expected<LocalApiAddress, std::string> LocalApiAddress::parse(std::string_view address) {
+  auto normal = ApiAddress::parse(address);
   if (!normal) {
-    return normal;
+    return std::unexpected(std::move(normal.error()));
   }
-  const auto reparsed = url::Url::parse(*normal);
+  const auto reparsed = url::Url::parse(normal->text());
   if (!reparsed || !reparsed->host() || !is_local_host(*reparsed->host())) {
     return std::unexpected(
         "Sharing can only be controlled on Palvane Core running on this computer.");
   }
-  return normal;
+  return LocalApiAddress(std::move(*normal));
 }
 
-std::expected<std::string, std::string>
-require_local_for_addons(std::expected<std::string, std::string> local_address) {
+std::expected<LocalApiAddress, std::string>
+require_local_for_addons(std::expected<LocalApiAddress, std::string> local_address) {
   if (!local_address) {
     return std::unexpected(
         "Add-ons can only be installed on Palvane Core running on this computer.");

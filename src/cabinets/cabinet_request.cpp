@@ -4,7 +4,7 @@
 
 namespace palvane::cabinets {
 
-net::Request CabinetClient::request(std::string method, std::string url) const {
+net::Request cabinet_request(std::string method, std::string url) {
   net::Request request(std::move(method), std::move(url), cabinet_time_limit);
   request.follow_redirects = false;
   request.user_agent.reset();
@@ -12,12 +12,16 @@ net::Request CabinetClient::request(std::string method, std::string url) const {
   return request;
 }
 
-std::expected<CabinetClient, std::string> new_cabinet_client() {
+net::Request cabinet_request(std::string method, const ApiAddress& address, std::string_view path) {
+  return cabinet_request(std::move(method), address.text() + std::string(path));
+}
+
+std::expected<net::Client, std::string> new_cabinet_client() {
   auto client = net::Client::create();
   if (!client) {
     return std::unexpected("Could not initialize a connection.");
   }
-  return CabinetClient(std::move(*client));
+  return std::move(*client);
 }
 
 std::expected<net::Request, std::string>
@@ -43,9 +47,9 @@ apply_credential(net::Request request, const std::optional<Credential>& credenti
   return request;
 }
 
-std::expected<json::Value, std::string> send_cabinet_request(const CabinetClient& client,
+std::expected<json::Value, std::string> send_cabinet_request(const net::Client& client,
                                                              const net::Request& request) {
-  const net::Outcome outcome = client.http().send(request);
+  const net::Outcome outcome = client.send(request);
   if (!outcome) {
     if (outcome.error().reason == net::NoResponse::Reason::timed_out) {
       return std::unexpected("Connection timed out.");
@@ -76,6 +80,14 @@ std::expected<json::Value, std::string> send_cabinet_request(const CabinetClient
     return std::unexpected("This address redirects. Enter the final cabinet API address.");
   }
   return std::unexpected("The cabinet returned HTTP " + std::to_string(status) + ".");
+}
+
+std::expected<json::Value, std::string> send_cabinet_request(const net::Request& request) {
+  const auto client = new_cabinet_client();
+  if (!client) {
+    return std::unexpected(client.error());
+  }
+  return send_cabinet_request(*client, request);
 }
 
 } // namespace palvane::cabinets

@@ -1,6 +1,5 @@
 #include "cabinets/pairing.h"
 
-#include "cabinets/address.h"
 #include "cabinets/cabinet_request.h"
 #include "cabinets/core_api.h"
 
@@ -18,22 +17,18 @@ bool is_pairing_code(std::string_view code) {
 
 } // namespace
 
-std::expected<Credential, std::string> pair_with_cabinet(std::string_view address,
-                                                         std::string_view code) {
+std::expected<PairingCode, std::string> PairingCode::parse(std::string_view code) {
   if (!is_pairing_code(code)) {
     return std::unexpected("Enter the six-digit code shown on the other computer.");
   }
-  auto client = new_cabinet_client();
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
-  auto normal = normalize_api_address(address);
-  if (!normal) {
-    return std::unexpected(std::move(normal.error()));
-  }
-  net::Request request = client->request("POST", *normal + std::string(core_api::pair_path));
-  request.headers.set(std::string(core_api::share_code_header), std::string(code));
-  auto reply = send_cabinet_request(*client, request);
+  return PairingCode(std::string(code));
+}
+
+std::expected<Credential, std::string> pair_with_cabinet(const ApiAddress& address,
+                                                         const PairingCode& code) {
+  net::Request request = cabinet_request("POST", address, core_api::pair_path);
+  request.headers.set(std::string(core_api::share_code_header), code.text());
+  auto reply = send_cabinet_request(request);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

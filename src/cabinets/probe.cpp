@@ -1,6 +1,5 @@
 #include "cabinets/probe.h"
 
-#include "cabinets/address.h"
 #include "cabinets/cabinet_request.h"
 #include "cabinets/core_api.h"
 
@@ -34,27 +33,19 @@ bool is_sessions_reply(const json::Value& reply) {
   return data != reply.end() && data->is_array();
 }
 
-// One GET of the address followed by `path`, with the credential applied.
-std::expected<json::Value, std::string> get(std::string_view address, std::string_view path,
+// One GET of `path` of the cabinet, with the credential applied.
+std::expected<json::Value, std::string> get(const ApiAddress& address, std::string_view path,
                                             const std::optional<Credential>& credential) {
-  auto client = new_cabinet_client();
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
-  auto normal = normalize_api_address(address);
-  if (!normal) {
-    return std::unexpected(std::move(normal.error()));
-  }
-  auto request = apply_credential(client->request("GET", *normal + std::string(path)), credential);
+  auto request = apply_credential(cabinet_request("GET", address, path), credential);
   if (!request) {
     return std::unexpected(std::move(request.error()));
   }
-  return send_cabinet_request(*client, *request);
+  return send_cabinet_request(*request);
 }
 
 } // namespace
 
-CabinetSnapshot probe_cabinet(std::string_view address,
+CabinetSnapshot probe_cabinet(const ApiAddress& address,
                               const std::optional<Credential>& credential) {
   const auto started = Clock::now();
   auto health = get(address, core_api::health_path, credential);

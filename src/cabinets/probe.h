@@ -1,12 +1,12 @@
 #pragma once
 
+#include "cabinets/address.h"
 #include "cabinets/credential.h"
 
 #include "json/strict_json.h"
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace palvane::cabinets {
 
@@ -23,7 +23,7 @@ struct CabinetSnapshot {
 
 // GET /health (with the credential's header, if any), and with a credential also an
 // authenticated GET /sessions?limit=1. Never fails: a failure is a snapshot with its sentence.
-CabinetSnapshot probe_cabinet(std::string_view address,
+CabinetSnapshot probe_cabinet(const ApiAddress& address,
                               const std::optional<Credential>& credential);
 
 // {"ok","latencyMs","health","error"}, all four always, in that order.

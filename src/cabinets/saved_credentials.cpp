@@ -1,13 +1,9 @@
 #include "cabinets/saved_credentials.h"
 
-#include "cabinets/address.h"
-
 namespace palvane::cabinets {
 namespace {
 
-constexpr std::size_t max_id_bytes = 100;
-
-std::expected<void, std::string> remove_entry(std::string_view id, std::string_view address,
+std::expected<void, std::string> remove_entry(const CabinetId& id, const ApiAddress& address,
                                               std::string_view failure) {
   auto entry = open_credential_entry(id, address);
   if (!entry) {
@@ -23,15 +19,9 @@ std::expected<void, std::string> remove_entry(std::string_view id, std::string_v
 } // namespace
 
 std::expected<platform::CredentialEntry, std::string>
-open_credential_entry(std::string_view id, std::string_view address) {
-  if (id.empty() || id.size() > max_id_bytes) {
-    return std::unexpected("Invalid cabinet identifier.");
-  }
-  auto normal = normalize_api_address(address);
-  if (!normal) {
-    return std::unexpected(std::move(normal.error()));
-  }
-  auto entry = platform::CredentialEntry::open(credential_service, std::string(id) + "|" + *normal);
+open_credential_entry(const CabinetId& id, const ApiAddress& address) {
+  auto entry =
+      platform::CredentialEntry::open(credential_service, id.text() + "|" + address.text());
   if (!entry) {
     return std::unexpected("Windows Credential Manager is unavailable.");
   }
@@ -39,7 +29,7 @@ open_credential_entry(std::string_view id, std::string_view address) {
 }
 
 std::expected<std::optional<Credential>, std::string>
-load_saved_credential(std::string_view id, std::string_view address) {
+load_saved_credential(const CabinetId& id, const ApiAddress& address) {
   auto entry = open_credential_entry(id, address);
   if (!entry) {
     return std::unexpected(std::move(entry.error()));
@@ -58,8 +48,25 @@ load_saved_credential(std::string_view id, std::string_view address) {
   return std::optional<Credential>(std::move(*credential));
 }
 
-std::expected<void, std::string> store_saved_credential(std::string_view id,
-                                                        std::string_view address,
+std::expected<SavedConnection, std::string> load_saved_connection(std::string_view id,
+                                                                  std::string_view endpoint) {
+  auto address = ApiAddress::parse(endpoint);
+  if (!address) {
+    return std::unexpected(std::move(address.error()));
+  }
+  const auto checked_id = CabinetId::parse(id);
+  if (!checked_id) {
+    return std::unexpected(checked_id.error());
+  }
+  auto saved = load_saved_credential(*checked_id, *address);
+  if (!saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  return SavedConnection{std::move(*address), std::move(*saved)};
+}
+
+std::expected<void, std::string> store_saved_credential(const CabinetId& id,
+                                                        const ApiAddress& address,
                                                         const Credential& credential) {
   auto entry = open_credential_entry(id, address);
   if (!entry) {
@@ -71,13 +78,13 @@ std::expected<void, std::string> store_saved_credential(std::string_view id,
   return {};
 }
 
-std::expected<void, std::string> clear_saved_credential(std::string_view id,
-                                                        std::string_view address) {
+std::expected<void, std::string> clear_saved_credential(const CabinetId& id,
+                                                        const ApiAddress& address) {
   return remove_entry(id, address, "Could not clear saved credentials.");
 }
 
-std::expected<void, std::string> delete_saved_credential(std::string_view id,
-                                                         std::string_view address) {
+std::expected<void, std::string> delete_saved_credential(const CabinetId& id,
+                                                         const ApiAddress& address) {
   return remove_entry(id, address, "Could not remove the saved credential.");
 }
 

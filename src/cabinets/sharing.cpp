@@ -1,29 +1,20 @@
 #include "cabinets/sharing.h"
 
-#include "cabinets/address.h"
 #include "cabinets/cabinet_request.h"
 #include "cabinets/core_api.h"
 #include "cabinets/json_body.h"
 
 namespace palvane::cabinets {
 
-std::expected<json::Value, std::string> sharing_request(std::string_view address,
+std::expected<json::Value, std::string> sharing_request(const LocalApiAddress& core,
                                                         std::string_view method,
                                                         std::optional<std::uint8_t> minutes) {
-  auto local = require_local_api_address(address);
-  if (!local) {
-    return std::unexpected(std::move(local.error()));
-  }
-  auto client = new_cabinet_client();
-  if (!client) {
-    return std::unexpected(std::move(client.error()));
-  }
   net::Request request =
-      client->request(std::string(method), *local + std::string(core_api::sharing_path));
+      cabinet_request(std::string(method), core.address(), core_api::sharing_path);
   if (minutes) {
     set_json_body(request, json::Value{{"minutes", static_cast<unsigned>(*minutes)}});
   }
-  auto reply = send_cabinet_request(*client, request);
+  auto reply = send_cabinet_request(request);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -33,8 +24,23 @@ std::expected<json::Value, std::string> sharing_request(std::string_view address
   return (*reply)["data"];
 }
 
+namespace {
+
+// The sharing commands' entry: the address is checked here, once.
+std::expected<json::Value, std::string> sharing_command(std::string_view endpoint,
+                                                        std::string_view method,
+                                                        std::optional<std::uint8_t> minutes) {
+  const auto core = LocalApiAddress::parse(endpoint);
+  if (!core) {
+    return std::unexpected(core.error());
+  }
+  return sharing_request(*core, method, minutes);
+}
+
+} // namespace
+
 std::expected<json::Value, std::string> sharing_status(std::string_view endpoint) {
-  return sharing_request(endpoint, "GET", std::nullopt);
+  return sharing_command(endpoint, "GET", std::nullopt);
 }
 
 std::expected<json::Value, std::string> start_sharing(std::string_view endpoint,
@@ -42,11 +48,11 @@ std::expected<json::Value, std::string> start_sharing(std::string_view endpoint,
   if (minutes < sharing_minutes_min || minutes > sharing_minutes_max) {
     return std::unexpected("Sharing duration must be between 1 and 60 minutes.");
   }
-  return sharing_request(endpoint, "POST", minutes);
+  return sharing_command(endpoint, "POST", minutes);
 }
 
 std::expected<json::Value, std::string> stop_sharing(std::string_view endpoint) {
-  return sharing_request(endpoint, "DELETE", std::nullopt);
+  return sharing_command(endpoint, "DELETE", std::nullopt);
 }
 
 } // namespace palvane::cabinets

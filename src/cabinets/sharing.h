@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cabinets/address.h"
+
 #include "json/strict_json.h"
 #include <cstdint>
 #include <expected>
@@ -15,7 +17,7 @@ inline constexpr std::uint8_t sharing_minutes_max = 60;
 
 // The one request behind the sharing commands: `method` on "/sharing" of Core on this PC, without
 // a credential, with {"minutes":N} when minutes are given. Gives the reply's "data" as it stands.
-std::expected<json::Value, std::string> sharing_request(std::string_view address,
+std::expected<json::Value, std::string> sharing_request(const LocalApiAddress& core,
                                                         std::string_view method,
                                                         std::optional<std::uint8_t> minutes);
 

@@ -19,10 +19,11 @@ struct TabuletRequest {
 };
 
 std::expected<TabuletRequest, std::string>
-tabulet_request(const std::string& address, std::string_view action,
+tabulet_request(const ApiAddress& address, std::string_view action,
                 const std::optional<std::string>& tabulet) {
   if (action == "list") {
-    return TabuletRequest{"GET", address + std::string(core_api::tabulet_path), std::nullopt};
+    return TabuletRequest{"GET", address.text() + std::string(core_api::tabulet_path),
+                          std::nullopt};
   }
   if (action == "schema" || action == "rebuild") {
     if (!tabulet) {
@@ -53,35 +54,31 @@ std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
                                                         std::string_view endpoint,
                                                         std::string_view action,
                                                         const std::optional<std::string>& name) {
-  auto address = normalize_api_address(endpoint);
-  if (!address) {
-    return std::unexpected(std::move(address.error()));
-  }
-  auto saved = load_saved_credential(id, endpoint);
+  const auto saved = load_saved_connection(id, endpoint);
   if (!saved) {
-    return std::unexpected(std::move(saved.error()));
+    return std::unexpected(saved.error());
   }
-  auto client = new_cabinet_client();
+  const auto client = new_cabinet_client();
   if (!client) {
-    return std::unexpected(std::move(client.error()));
+    return std::unexpected(client.error());
   }
   std::optional<std::string> tabulet;
   if (name) {
-    auto built = tabulet_address(*address, *name);
+    auto built = tabulet_address(saved->address.text(), *name);
     if (!built) {
       return std::unexpected(std::move(built.error()));
     }
     tabulet = std::move(*built);
   }
-  auto wanted = tabulet_request(*address, action, tabulet);
+  auto wanted = tabulet_request(saved->address, action, tabulet);
   if (!wanted) {
     return std::unexpected(std::move(wanted.error()));
   }
-  net::Request request = client->request(wanted->method, wanted->url);
+  net::Request request = cabinet_request(wanted->method, wanted->url);
   if (wanted->body) {
     set_json_body(request, *wanted->body);
   }
-  auto authenticated = apply_credential(std::move(request), *saved);
+  auto authenticated = apply_credential(std::move(request), saved->credential);
   if (!authenticated) {
     return std::unexpected(std::move(authenticated.error()));
   }

@@ -8,7 +8,26 @@ namespace {
 
 constexpr std::string_view kAutomationFlag = "--automation";
 constexpr std::string_view kForeignOriginFlag = "--automation-foreign-origin=";
-constexpr std::string_view kAutomationEmit = "automation|emit";
+
+// Any JSON value; missing is null.
+shell::Arg<json::Value> any_json(std::string_view key) {
+  return {key,
+          [](const json::Value& value) -> std::expected<json::Value, std::string> { return value; },
+          true};
+}
+
+std::span<const shell::Command> automation_commands() {
+  static const std::vector<shell::Command> table = {
+      shell::make_command("automation|emit", shell::RunsOn::main_thread,
+                          std::tuple{shell::arg::text("event"), any_json("payload")},
+                          [](const shell::CommandContext& context, const std::string& event,
+                             const json::Value& payload) -> shell::CommandResult {
+                            context.app.emit(event, payload);
+                            return json::Value(nullptr);
+                          }),
+  };
+  return table;
+}
 
 } // namespace
 
@@ -29,20 +48,10 @@ bool automation_allows_navigation(const ShellOptions& options, std::string_view 
          shell::same_origin(uri, *options.automation_foreign_origin);
 }
 
-std::optional<shell::CommandResult> automation_call(const ShellOptions& options,
-                                                    shell::AppHandle& app, std::string_view name,
-                                                    const json::Value& args) {
-  if (!options.automation || name != kAutomationEmit) {
-    return std::nullopt;
+void add_automation_commands(const ShellOptions& options, shell::Bridge& bridge) {
+  if (options.automation) {
+    bridge.add_commands(automation_commands());
   }
-  static const shell::ArgSpec spec[] = {{"event", shell::ArgType::text}};
-  auto read = shell::read_arguments(kAutomationEmit, spec, args);
-  if (!read) {
-    return std::unexpected(std::move(read.error()));
-  }
-  const auto payload = args.find("payload");
-  app.emit(read->text("event"), payload != args.end() ? *payload : json::Value(nullptr));
-  return json::Value(nullptr);
 }
 
 } // namespace palvane::desktop

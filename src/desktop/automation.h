@@ -2,7 +2,6 @@
 
 #include "desktop/desktop_shell.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +16,8 @@ ShellOptions read_shell_options(const std::vector<std::string>& arguments);
 // Whether automation lets the panel go to `uri`, which is not of the panel's own origin.
 bool automation_allows_navigation(const ShellOptions& options, std::string_view uri);
 
-// "automation|emit" {event: text, payload: any JSON}: sends the event as the tray menu does, so
-// that tests can watch it arrive. Nothing when `name` is not an automation command or automation
-// is off.
-std::optional<shell::CommandResult> automation_call(const ShellOptions& options,
-                                                    shell::AppHandle& app, std::string_view name,
-                                                    const json::Value& args);
+// With automation, the bridge also takes "automation|emit" {event: text, payload: any JSON},
+// which sends the event as the tray menu does, so that tests can watch it arrive.
+void add_automation_commands(const ShellOptions& options, shell::Bridge& bridge);
 
 } // namespace palvane::desktop

@@ -1,7 +1,6 @@
 #include "shell/arguments.h"
 
 #include <fmt/format.h>
-#include <stdexcept>
 
 namespace palvane::shell {
 namespace {
@@ -26,111 +25,93 @@ std::string describe_found(const json::Value& value) {
   }
 }
 
-std::string invalid_type(const json::Value& value, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe_found(value), expected);
+std::unexpected<std::string> invalid_type(const json::Value& value, std::string_view expected) {
+  return std::unexpected(
+      fmt::format("invalid type: {}, expected {}", describe_found(value), expected));
 }
 
-std::expected<Arguments::Value, std::string> read_one(ArgType type, const json::Value* value) {
-  switch (type) {
-  case ArgType::text:
-    if (value->is_string()) {
-      return value->get<std::string>();
-    }
-    return std::unexpected(invalid_type(*value, "a string"));
-  case ArgType::optional_text:
-    if (value == nullptr || value->is_null()) {
-      return std::optional<std::string>();
-    }
-    if (value->is_string()) {
-      return std::optional<std::string>(value->get<std::string>());
-    }
-    return std::unexpected(invalid_type(*value, "a string or null"));
-  case ArgType::yes_no:
-    if (value->is_boolean()) {
-      return value->get<bool>();
-    }
-    return std::unexpected(invalid_type(*value, "a boolean"));
-  case ArgType::unsigned_8:
-    if (value->is_number_unsigned() || value->is_number_integer()) {
-      if (value->is_number_unsigned() && value->get<std::uint64_t>() <= 255) {
-        return static_cast<std::uint8_t>(value->get<std::uint64_t>());
-      }
-      return std::unexpected(fmt::format(
-          "invalid value: integer `{}`, expected an integer from 0 to 255", value->dump()));
-    }
-    return std::unexpected(invalid_type(*value, "an integer from 0 to 255"));
-  case ArgType::credential_or_null: {
-    if (value == nullptr || value->is_null()) {
-      return std::optional<cabinets::Credential>();
-    }
-    auto credential = cabinets::read_credential(*value);
-    if (!credential) {
-      return std::unexpected(std::move(credential.error()));
-    }
-    return std::optional<cabinets::Credential>(std::move(*credential));
+std::expected<std::string, std::string> read_text(const json::Value& value) {
+  if (value.is_string()) {
+    return value.get<std::string>();
   }
-  }
-  throw std::logic_error("unknown argument type");
+  return invalid_type(value, "a string");
 }
 
-bool may_be_missing(ArgType type) {
-  return type == ArgType::optional_text || type == ArgType::credential_or_null;
+std::expected<std::optional<std::string>, std::string>
+read_optional_text(const json::Value& value) {
+  if (value.is_null()) {
+    return std::nullopt;
+  }
+  if (value.is_string()) {
+    return value.get<std::string>();
+  }
+  return invalid_type(value, "a string or null");
+}
+
+std::expected<bool, std::string> read_yes_no(const json::Value& value) {
+  if (value.is_boolean()) {
+    return value.get<bool>();
+  }
+  return invalid_type(value, "a boolean");
+}
+
+std::expected<std::uint8_t, std::string> read_unsigned_8(const json::Value& value) {
+  if (!value.is_number_unsigned() && !value.is_number_integer()) {
+    return invalid_type(value, "an integer from 0 to 255");
+  }
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 255) {
+    return static_cast<std::uint8_t>(value.get<std::uint64_t>());
+  }
+  return std::unexpected(
+      fmt::format("invalid value: integer `{}`, expected an integer from 0 to 255", value.dump()));
 }
 
 } // namespace
 
-std::expected<Arguments, std::string>
-read_arguments(std::string_view command, std::span<const ArgSpec> specs, const json::Value& args) {
-  Arguments result;
-  for (const ArgSpec& spec : specs) {
-    const json::Value* value = nullptr;
-    if (args.is_object()) {
-      if (auto found = args.find(spec.key); found != args.end()) {
-        value = &*found;
-      }
+namespace arg {
+
+Arg<std::string> text(std::string_view key) {
+  return {key, read_text};
+}
+
+Arg<std::optional<std::string>> optional_text(std::string_view key) {
+  return {key, read_optional_text, true};
+}
+
+Arg<bool> yes_no(std::string_view key) {
+  return {key, read_yes_no};
+}
+
+Arg<std::uint8_t> unsigned_8(std::string_view key) {
+  return {key, read_unsigned_8};
+}
+
+} // namespace arg
+
+namespace detail {
+
+std::expected<const json::Value*, std::string> argument_value(std::string_view command,
+                                                              const json::Value& args,
+                                                              std::string_view key,
+                                                              bool may_be_missing) {
+  if (args.is_object()) {
+    if (const auto found = args.find(key); found != args.end()) {
+      return &*found;
     }
-    const auto invalid = [&](std::string_view reason) {
-      return std::unexpected(
-          fmt::format("invalid args `{}` for command `{}`: {}", spec.key, command, reason));
-    };
-    if (value == nullptr && !may_be_missing(spec.type)) {
-      return invalid(fmt::format("command {} missing required key {}", command, spec.key));
-    }
-    auto read = read_one(spec.type, value);
-    if (!read) {
-      return invalid(read.error());
-    }
-    result.values_.emplace(std::string(spec.key), std::move(*read));
   }
-  return result;
-}
-
-const Arguments::Value& Arguments::at(std::string_view key) const {
-  auto found = values_.find(key);
-  if (found == values_.end()) {
-    throw std::logic_error(fmt::format("argument {} was not declared", key));
+  if (may_be_missing) {
+    static const json::Value null_value;
+    return &null_value;
   }
-  return found->second;
+  return std::unexpected(invalid_argument(
+      command, key, fmt::format("command {} missing required key {}", command, key)));
 }
 
-const std::string& Arguments::text(std::string_view key) const {
-  return std::get<std::string>(at(key));
+std::string invalid_argument(std::string_view command, std::string_view key,
+                             std::string_view reason) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 
-const std::optional<std::string>& Arguments::optional_text(std::string_view key) const {
-  return std::get<std::optional<std::string>>(at(key));
-}
-
-bool Arguments::yes_no(std::string_view key) const {
-  return std::get<bool>(at(key));
-}
-
-std::uint8_t Arguments::unsigned_8(std::string_view key) const {
-  return std::get<std::uint8_t>(at(key));
-}
-
-const std::optional<cabinets::Credential>& Arguments::credential(std::string_view key) const {
-  return std::get<std::optional<cabinets::Credential>>(at(key));
-}
+} // namespace detail
 
 } // namespace palvane::shell

@@ -1,55 +1,112 @@
 #pragma once
 
-#include "cabinets/credential.h"
-
 #include "json/strict_json.h"
 #include <cstdint>
 #include <expected>
-#include <map>
+#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace palvane::shell {
 
-enum class ArgType {
-  text,               // a string
-  optional_text,      // a string, or null or missing (= none)
-  yes_no,             // true or false
-  unsigned_8,         // an integer from 0 to 255
-  credential_or_null, // a Credential, or null or missing (= none)
-};
+// Reads one argument's JSON value into a T, or says what is wrong with it (without the
+// "invalid args …" frame, which the shell adds).
+template <typename T>
+using ArgReader = std::function<std::expected<T, std::string>(const json::Value&)>;
 
-struct ArgSpec {
+// One argument a command takes: its key in the call's JSON object and how its value is read.
+template <typename T> struct Arg {
   std::string_view key;
-  ArgType type;
+  ArgReader<T> read;
+  // A missing key is then read as null; otherwise it is refused before the reader runs.
+  bool may_be_missing = false;
 };
 
-// A command's arguments after they were read and checked against its specs.
-class Arguments {
-public:
-  using Value = std::variant<std::string, std::optional<std::string>, bool, std::uint8_t,
-                             std::optional<cabinets::Credential>>;
+// The readers the shell knows; a subsystem brings its own types' readers to arg::or_null.
+namespace arg {
 
-  const std::string& text(std::string_view key) const;
-  const std::optional<std::string>& optional_text(std::string_view key) const;
-  bool yes_no(std::string_view key) const;
-  std::uint8_t unsigned_8(std::string_view key) const;
-  const std::optional<cabinets::Credential>& credential(std::string_view key) const;
+Arg<std::string> text(std::string_view key);
+// A string, or null or missing (= none).
+Arg<std::optional<std::string>> optional_text(std::string_view key);
+Arg<bool> yes_no(std::string_view key);
+// An integer from 0 to 255.
+Arg<std::uint8_t> unsigned_8(std::string_view key);
 
-private:
-  friend std::expected<Arguments, std::string>
-  read_arguments(std::string_view command, std::span<const ArgSpec> specs, const json::Value& args);
-  const Value& at(std::string_view key) const;
+// What `read` reads, or null or missing (= none).
+template <typename Read> auto or_null(std::string_view key, Read read) {
+  using T = typename std::invoke_result_t<Read&, const json::Value&>::value_type;
+  ArgReader<std::optional<T>> read_or_null =
+      [read = std::move(read)](
+          const json::Value& value) -> std::expected<std::optional<T>, std::string> {
+    if (value.is_null()) {
+      return std::nullopt;
+    }
+    auto read_value = read(value);
+    if (!read_value) {
+      return std::unexpected(std::move(read_value.error()));
+    }
+    return std::optional<T>(std::move(*read_value));
+  };
+  return Arg<std::optional<T>>{key, std::move(read_or_null), true};
+}
 
-  std::map<std::string, Value, std::less<>> values_;
-};
+} // namespace arg
 
-// Reads the specs' keys from the call's JSON object, in spec order; the first missing or mistyped
-// argument gives the shell's "invalid args …" text. Keys no spec names are ignored.
-std::expected<Arguments, std::string>
-read_arguments(std::string_view command, std::span<const ArgSpec> specs, const json::Value& args);
+namespace detail {
+
+// The value under `key` in the call's arguments, a null one when the key is missing and may be,
+// or the text for the missing key.
+std::expected<const json::Value*, std::string> argument_value(std::string_view command,
+                                                              const json::Value& args,
+                                                              std::string_view key,
+                                                              bool may_be_missing);
+std::string invalid_argument(std::string_view command, std::string_view key,
+                             std::string_view reason);
+
+} // namespace detail
+
+// Reads one argument of a call's JSON arguments; a problem gives the shell's "invalid args …"
+// text.
+template <typename T>
+std::expected<T, std::string> read_argument(std::string_view command, const json::Value& args,
+                                            const Arg<T>& spec) {
+  const auto value = detail::argument_value(command, args, spec.key, spec.may_be_missing);
+  if (!value) {
+    return std::unexpected(value.error());
+  }
+  auto read = spec.read(**value);
+  if (!read) {
+    return std::unexpected(detail::invalid_argument(command, spec.key, read.error()));
+  }
+  return read;
+}
+
+// Reads the arguments in the order given and stops at the first one with a problem. Keys no
+// argument names are ignored.
+template <typename... T>
+std::expected<std::tuple<T...>, std::string>
+read_arguments(std::string_view command, const json::Value& args, const Arg<T>&... specs) {
+  std::tuple<std::optional<T>...> values;
+  std::string error;
+  const auto read_into = [&](auto& value, const auto& spec) {
+    auto read = read_argument(command, args, spec);
+    if (!read) {
+      error = std::move(read.error());
+      return false;
+    }
+    value = std::move(*read);
+    return true;
+  };
+  const bool all_read =
+      std::apply([&](auto&... value) { return (read_into(value, specs) && ...); }, values);
+  if (!all_read) {
+    return std::unexpected(std::move(error));
+  }
+  return std::apply([](auto&... value) { return std::tuple<T...>(std::move(*value)...); }, values);
+}
 
 } // namespace palvane::shell

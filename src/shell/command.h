@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace palvane::shell {
@@ -31,8 +33,31 @@ enum class RunsOn {
 struct Command {
   std::string_view name;
   RunsOn runs_on;
-  std::vector<ArgSpec> args;
-  std::function<CommandResult(const Arguments&, const CommandContext&)> body;
+  // The keys of its arguments, in the order they are read.
+  std::vector<std::string_view> argument_keys;
+  // Reads the call's JSON arguments and, when they all are valid, runs the body with them.
+  std::function<CommandResult(const json::Value& args, const CommandContext&)> run;
 };
+
+// A command whose body takes the context and then the value of each argument, in their order.
+template <typename... T, typename Body>
+Command make_command(std::string_view name, RunsOn runs_on, std::tuple<Arg<T>...> args, Body body) {
+  static_assert(
+      std::is_invocable_r_v<CommandResult, const Body&, const CommandContext&, const T&...>,
+      "the body takes the context and then one value per argument, of the argument's type");
+  std::vector<std::string_view> keys = std::apply(
+      [](const Arg<T>&... spec) { return std::vector<std::string_view>{spec.key...}; }, args);
+  return {name, runs_on, std::move(keys),
+          [name, args = std::move(args), body = std::move(body)](
+              const json::Value& call_args, const CommandContext& context) -> CommandResult {
+            auto values = std::apply(
+                [&](const Arg<T>&... spec) { return read_arguments(name, call_args, spec...); },
+                args);
+            if (!values) {
+              return std::unexpected(std::move(values.error()));
+            }
+            return std::apply([&](const T&... value) { return body(context, value...); }, *values);
+          }};
+}
 
 } // namespace palvane::shell

@@ -3,7 +3,7 @@
 #include "agents/agent_status_report.h"
 #include "cabinets/addons.h"
 #include "cabinets/connect.h"
-#include "cabinets/saved_credentials.h"
+#include "cabinets/credential.h"
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
 #include "shell/health_probe.h"
@@ -30,94 +30,71 @@ template <typename T> CommandResult answer(std::expected<T, std::string> result)
 } // namespace
 
 std::span<const Command> command_table() {
+  using cabinets::Credential;
   static const std::vector<Command> table = {
-      {"hide_panel",
-       RunsOn::main_thread,
-       {},
-       [](const Arguments&, const CommandContext& context) -> CommandResult {
-         return hide_panel(context.window);
-       }},
-      {"open_console",
-       RunsOn::main_thread,
-       {{"endpoint", ArgType::text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return open_console(args.text("endpoint"));
-       }},
-      {"palvane_health",
-       RunsOn::task,
-       {{"endpoint", ArgType::text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return to_json(palvane_health(args.text("endpoint")));
-       }},
-      {"forget_cabinet",
-       RunsOn::main_thread,
-       {{"id", ArgType::text}, {"endpoint", ArgType::text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return answer(cabinets::delete_saved_credential(args.text("id"), args.text("endpoint")));
-       }},
-      {"connect_cabinet",
-       RunsOn::task,
-       {{"id", ArgType::text},
-        {"endpoint", ArgType::text},
-        {"auth", ArgType::credential_or_null},
-        {"keepCredentials", ArgType::yes_no}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return answer(cabinets::connect_cabinet(args.text("id"), args.text("endpoint"),
-                                                 args.credential("auth"),
-                                                 args.yes_no("keepCredentials")));
-       }},
-      {"cabinet_snapshot",
-       RunsOn::task,
-       {{"id", ArgType::text}, {"endpoint", ArgType::text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return answer(cabinets::cabinet_snapshot(args.text("id"), args.text("endpoint")));
-       }},
-      {"cabinet_addons",
-       RunsOn::task,
-       {{"id", ArgType::text},
-        {"endpoint", ArgType::text},
-        {"action", ArgType::text},
-        {"addon", ArgType::optional_text},
-        {"device", ArgType::optional_text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return cabinets::cabinet_addons(args.text("id"), args.text("endpoint"),
-                                         args.text("action"), args.optional_text("addon"),
-                                         args.optional_text("device"));
-       }},
-      {"cabinet_tabulet",
-       RunsOn::task,
-       {{"id", ArgType::text},
-        {"endpoint", ArgType::text},
-        {"action", ArgType::text},
-        {"name", ArgType::optional_text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return cabinets::cabinet_tabulet(args.text("id"), args.text("endpoint"),
-                                          args.text("action"), args.optional_text("name"));
-       }},
-      {"sharing_status",
-       RunsOn::task,
-       {{"endpoint", ArgType::text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return cabinets::sharing_status(args.text("endpoint"));
-       }},
-      {"start_sharing",
-       RunsOn::task,
-       {{"endpoint", ArgType::text}, {"minutes", ArgType::unsigned_8}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return cabinets::start_sharing(args.text("endpoint"), args.unsigned_8("minutes"));
-       }},
-      {"stop_sharing",
-       RunsOn::task,
-       {{"endpoint", ArgType::text}},
-       [](const Arguments& args, const CommandContext&) -> CommandResult {
-         return cabinets::stop_sharing(args.text("endpoint"));
-       }},
-      {"agent_status",
-       RunsOn::main_thread,
-       {},
-       [](const Arguments&, const CommandContext&) -> CommandResult {
-         return agents::to_json(agents::agent_status_report());
-       }},
+      make_command("hide_panel", RunsOn::main_thread, std::tuple{},
+                   [](const CommandContext& context) -> CommandResult {
+                     return hide_panel(context.window);
+                   }),
+      make_command("open_console", RunsOn::main_thread, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return open_console(endpoint);
+                   }),
+      make_command("palvane_health", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return to_json(palvane_health(endpoint));
+                   }),
+      make_command("forget_cabinet", RunsOn::main_thread,
+                   std::tuple{arg::text("id"), arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& id, const std::string& endpoint)
+                       -> CommandResult { return answer(cabinets::forget_cabinet(id, endpoint)); }),
+      make_command("connect_cabinet", RunsOn::task,
+                   std::tuple{arg::text("id"), arg::text("endpoint"),
+                              arg::or_null("auth", cabinets::read_credential),
+                              arg::yes_no("keepCredentials")},
+                   [](const CommandContext&, const std::string& id, const std::string& endpoint,
+                      const std::optional<Credential>& auth,
+                      bool keep_credentials) -> CommandResult {
+                     return answer(cabinets::connect_cabinet(id, endpoint, auth, keep_credentials));
+                   }),
+      make_command("cabinet_snapshot", RunsOn::task,
+                   std::tuple{arg::text("id"), arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& id,
+                      const std::string& endpoint) -> CommandResult {
+                     return answer(cabinets::cabinet_snapshot(id, endpoint));
+                   }),
+      make_command("cabinet_addons", RunsOn::task,
+                   std::tuple{arg::text("id"), arg::text("endpoint"), arg::text("action"),
+                              arg::optional_text("addon"), arg::optional_text("device")},
+                   [](const CommandContext&, const std::string& id, const std::string& endpoint,
+                      const std::string& action, const std::optional<std::string>& addon,
+                      const std::optional<std::string>& device) -> CommandResult {
+                     return cabinets::cabinet_addons(id, endpoint, action, addon, device);
+                   }),
+      make_command("cabinet_tabulet", RunsOn::task,
+                   std::tuple{arg::text("id"), arg::text("endpoint"), arg::text("action"),
+                              arg::optional_text("name")},
+                   [](const CommandContext&, const std::string& id, const std::string& endpoint,
+                      const std::string& action,
+                      const std::optional<std::string>& name) -> CommandResult {
+                     return cabinets::cabinet_tabulet(id, endpoint, action, name);
+                   }),
+      make_command("sharing_status", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return cabinets::sharing_status(endpoint);
+                   }),
+      make_command("start_sharing", RunsOn::task,
+                   std::tuple{arg::text("endpoint"), arg::unsigned_8("minutes")},
+                   [](const CommandContext&, const std::string& endpoint, std::uint8_t minutes)
+                       -> CommandResult { return cabinets::start_sharing(endpoint, minutes); }),
+      make_command("stop_sharing", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return cabinets::stop_sharing(endpoint);
+                   }),
+      make_command("agent_status", RunsOn::main_thread, std::tuple{},
+                   [](const CommandContext&) -> CommandResult {
+                     return agents::to_json(agents::agent_status_report());
+                   }),
   };
   return table;
 }

@@ -4,17 +4,6 @@
 #include <fmt/format.h>
 
 namespace palvane::shell {
-namespace {
-
-CommandResult run(const Command& command, const CommandContext& context, const json::Value& args) {
-  auto arguments = read_arguments(command.name, command.args, args);
-  if (!arguments) {
-    return std::unexpected(std::move(arguments.error()));
-  }
-  return command.body(*arguments, context);
-}
-
-} // namespace
 
 bool dispatch_command(std::span<const Command> table, TaskRuntime& runtime,
                       const CommandContext& context, CommandCall call) {
@@ -24,12 +13,12 @@ bool dispatch_command(std::span<const Command> table, TaskRuntime& runtime,
   }
   const Command& command = *found;
   if (command.runs_on == RunsOn::main_thread) {
-    call.respond(run(command, context, call.args));
+    call.respond(command.run(call.args, context));
     return true;
   }
   // The table outlives every task: it is static, or owned by whoever owns the runtime.
   runtime.spawn([&command, context, call = std::move(call)] {
-    call.respond(run(command, context, call.args));
+    call.respond(command.run(call.args, context));
   });
   return true;
 }

@@ -41,13 +41,11 @@ bool valid_event_name(std::string_view name) {
 
 std::expected<std::string, std::string> read_event(std::string_view command,
                                                    const json::Value& args) {
-  static const ArgSpec spec[] = {{"event", ArgType::text}};
-  auto read = read_arguments(command, spec, args);
-  if (!read) {
-    return std::unexpected(std::move(read.error()));
+  auto event = read_argument(command, args, arg::text("event"));
+  if (!event) {
+    return event;
   }
-  const std::string& event = read->text("event");
-  if (!valid_event_name(event)) {
+  if (!valid_event_name(*event)) {
     return std::unexpected(fmt::format(
         "invalid args `event` for command `{}`: Event name must include only alphanumeric "
         "characters, `-`, `/`, `:` and `_`.",

@@ -85,8 +85,8 @@ int print_command_list() {
   Value list = Value::array();
   for (const palvane::shell::Command& command : palvane::shell::command_table()) {
     Value keys = Value::array();
-    for (const palvane::shell::ArgSpec& spec : command.args) {
-      keys.push_back(std::string(spec.key));
+    for (const std::string_view key : command.argument_keys) {
+      keys.push_back(std::string(key));
     }
     Value entry = Value::object();
     entry["name"] = std::string(command.name);

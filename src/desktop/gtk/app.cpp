@@ -75,6 +75,7 @@ GtkShell::GtkShell(ShellContext context, ShellOptions options, ShellHandlers han
                    std::unique_ptr<platform::InstanceGuard> guard, std::string call_key)
     : context_(std::move(context)), options_(std::move(options)), handlers_(std::move(handlers)),
       guard_(std::move(guard)), call_key_(std::move(call_key)) {
+  add_automation_commands(options_, *handlers_.bridge);
   web_ = create_web_context(context_, options_);
   if (options_.automation) {
     g_signal_connect(web_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -231,10 +232,6 @@ void GtkShell::answer_call(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   shell::Responder respond = responder_for(message, reply);
-  if (auto answer = automation_call(options_, *this, call->command, call->args)) {
-    respond(std::move(*answer));
-    return;
-  }
   handlers_.bridge->call({*this, window_.get()}, std::move(call->command), std::move(call->args),
                          std::move(respond));
 }

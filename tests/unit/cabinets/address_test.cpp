@@ -51,9 +51,9 @@ TEST(CabinetAddress, NormalFormAndLocality) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const auto normal = normalize_api_address(c.input);
-    const auto local = require_local_api_address(c.input);
-    const auto addons = require_local_for_addons(require_local_api_address(c.input));
+    const auto normal = ApiAddress::parse(c.input);
+    const auto local = LocalApiAddress::parse(c.input);
+    const auto addons = require_local_for_addons(LocalApiAddress::parse(c.input));
     const bool valid = c.normal_or_error.starts_with("http");
     if (!valid) {
       ASSERT_FALSE(normal);
@@ -65,12 +65,12 @@ TEST(CabinetAddress, NormalFormAndLocality) {
       continue;
     }
     ASSERT_TRUE(normal) << normal.error();
-    EXPECT_EQ(*normal, c.normal_or_error);
+    EXPECT_EQ(normal->text(), c.normal_or_error);
     if (c.local) {
       ASSERT_TRUE(local) << local.error();
-      EXPECT_EQ(*local, c.normal_or_error);
+      EXPECT_EQ(local->text(), c.normal_or_error);
       ASSERT_TRUE(addons);
-      EXPECT_EQ(*addons, c.normal_or_error);
+      EXPECT_EQ(addons->text(), c.normal_or_error);
     } else {
       ASSERT_FALSE(local);
       EXPECT_EQ(local.error(), remote);
@@ -83,9 +83,9 @@ TEST(CabinetAddress, NormalFormAndLocality) {
 TEST(CabinetAddress, NormalFormIsStable) {
   for (const char* address :
        {"HTTP://LocalHost:7437/", "http://h\u00FCtte.example/x/", "http://[::1]:1"}) {
-    const auto once = normalize_api_address(address);
+    const auto once = ApiAddress::parse(address);
     ASSERT_TRUE(once);
-    EXPECT_EQ(normalize_api_address(*once), once);
+    EXPECT_EQ(ApiAddress::parse(once->text()), once);
   }
 }
 

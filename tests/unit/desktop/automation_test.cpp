@@ -1,5 +1,6 @@
 #include "desktop/automation.h"
 
+#include <future>
 #include <gtest/gtest.h>
 
 namespace palvane::desktop {
@@ -43,22 +44,33 @@ TEST(Automation, IsOffUnlessAskedFor) {
   EXPECT_FALSE(automation_allows_navigation(both, "http://b.test/page"));
 }
 
+// Calls the bridge and waits for its one answer.
+shell::CommandResult call(shell::Bridge& bridge, shell::AppHandle& app, const json::Value& args) {
+  std::promise<shell::CommandResult> answered;
+  bridge.call({app}, "automation|emit", args,
+              [&](shell::CommandResult result) { answered.set_value(std::move(result)); });
+  return answered.get_future().get();
+}
+
 TEST(Automation, EmitSendsTheEventOnlyWithAutomation) {
   RecordingApp app;
   const json::Value args = {{"event", "open-console"}, {"payload", {{"n", 1}}}};
-  EXPECT_FALSE(automation_call(read_shell_options({}), app, "automation|emit", args));
+  shell::TaskRuntime runtime;
+  shell::Bridge without(runtime, {});
+  add_automation_commands(read_shell_options({}), without);
+  EXPECT_EQ(call(without, app, args), shell::CommandResult(std::unexpected(
+                                          std::string("Command automation|emit not found"))));
   EXPECT_TRUE(app.events.empty());
 
-  const ShellOptions on = read_shell_options({"--automation"});
-  EXPECT_FALSE(automation_call(on, app, "automation|other", args));
-  EXPECT_EQ(automation_call(on, app, "automation|emit", args), json::Value(nullptr));
-  EXPECT_EQ(automation_call(on, app, "automation|emit", {{"event", "bare"}}), json::Value(nullptr));
+  shell::Bridge with(runtime, {});
+  add_automation_commands(read_shell_options({"--automation"}), with);
+  EXPECT_EQ(call(with, app, args), json::Value(nullptr));
+  EXPECT_EQ(call(with, app, {{"event", "bare"}}), json::Value(nullptr));
   EXPECT_EQ(app.events, (std::vector<std::string>{"open-console {\"n\":1}", "bare null"}));
-
-  const auto refused = automation_call(on, app, "automation|emit", {{"payload", 1}});
-  ASSERT_TRUE(refused && !refused->has_value());
-  EXPECT_EQ(refused->error(), "invalid args `event` for command `automation|emit`: command "
-                              "automation|emit missing required key event");
+  EXPECT_EQ(call(with, app, {{"payload", 1}}),
+            shell::CommandResult(std::unexpected(
+                std::string("invalid args `event` for command `automation|emit`: command "
+                            "automation|emit missing required key event"))));
 }
 
 } // namespace

@@ -215,39 +215,23 @@ protected:
   }
 
   const std::vector<Command> commands_ = {
-      {"greet",
-       RunsOn::task,
-       {{"name", ArgType::text}},
-       [](const Arguments& args, const CommandContext& context) -> CommandResult {
-         context.app.emit("greeted", args.text("name"));
-         return json::Value("hello " + args.text("name"));
-       }},
-      {"quiet",
-       RunsOn::main_thread,
-       {},
-       [](const Arguments&, const CommandContext&) -> CommandResult {
-         return json::Value(42);
-       }},
-      {"refuse",
-       RunsOn::task,
-       {},
-       [](const Arguments&, const CommandContext&) -> CommandResult {
-         return std::unexpected(std::string("No, not now."));
-       }},
+      make_command("greet", RunsOn::task, std::tuple{arg::text("name")},
+                   [](const CommandContext& context, const std::string& name) -> CommandResult {
+                     context.app.emit("greeted", name);
+                     return json::Value("hello " + name);
+                   }),
+      make_command("quiet", RunsOn::main_thread, std::tuple{},
+                   [](const CommandContext&) -> CommandResult { return json::Value(42); }),
+      make_command("refuse", RunsOn::task, std::tuple{},
+                   [](const CommandContext&) -> CommandResult {
+                     return std::unexpected(std::string("No, not now."));
+                   }),
   };
   const std::vector<Command> later_ = {
-      {"quiet",
-       RunsOn::main_thread,
-       {},
-       [](const Arguments&, const CommandContext&) -> CommandResult {
-         return json::Value(0);
-       }},
-      {"late",
-       RunsOn::main_thread,
-       {},
-       [](const Arguments&, const CommandContext&) -> CommandResult {
-         return json::Value("late");
-       }},
+      make_command("quiet", RunsOn::main_thread, std::tuple{},
+                   [](const CommandContext&) -> CommandResult { return json::Value(0); }),
+      make_command("late", RunsOn::main_thread, std::tuple{},
+                   [](const CommandContext&) -> CommandResult { return json::Value("late"); }),
   };
   RecordingApp app_;
   TaskRuntime runtime_;

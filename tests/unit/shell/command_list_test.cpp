@@ -12,8 +12,8 @@ TEST(CommandList, PrintsEveryCommandOfTheTableWithItsArgumentKeysInOneLine) {
   json::Value expected = json::Value::array();
   for (const Command& command : command_table()) {
     json::Value keys = json::Value::array();
-    for (const ArgSpec& spec : command.args) {
-      keys.push_back(std::string(spec.key));
+    for (const std::string_view key : command.argument_keys) {
+      keys.push_back(std::string(key));
     }
     expected.push_back({{"name", std::string(command.name)}, {"args", keys}});
   }

@@ -41,22 +41,21 @@ protected:
 };
 
 std::vector<Command> echo_table(std::atomic<int>& bodies_run) {
-  const auto echo = [&bodies_run](const Arguments& args, const CommandContext&) -> CommandResult {
+  const auto echo = [&bodies_run](const CommandContext&, const std::string& endpoint,
+                                  const std::optional<std::string>& device, bool keep,
+                                  std::uint8_t minutes) -> CommandResult {
     ++bodies_run;
     json::Value out = json::Value::object();
-    out["endpoint"] = args.text("endpoint");
-    out["device"] = args.optional_text("device") ? json::Value(*args.optional_text("device"))
-                                                 : json::Value(nullptr);
-    out["keep"] = args.yes_no("keep");
-    out["minutes"] = args.unsigned_8("minutes");
+    out["endpoint"] = endpoint;
+    out["device"] = device ? json::Value(*device) : json::Value(nullptr);
+    out["keep"] = keep;
+    out["minutes"] = minutes;
     return out;
   };
-  const std::vector<ArgSpec> specs = {{"endpoint", ArgType::text},
-                                      {"device", ArgType::optional_text},
-                                      {"keep", ArgType::yes_no},
-                                      {"minutes", ArgType::unsigned_8}};
-  return {{"echo_sync", RunsOn::main_thread, specs, echo},
-          {"echo_async", RunsOn::task, specs, echo}};
+  const auto specs = std::tuple{arg::text("endpoint"), arg::optional_text("device"),
+                                arg::yes_no("keep"), arg::unsigned_8("minutes")};
+  return {make_command("echo_sync", RunsOn::main_thread, specs, echo),
+          make_command("echo_async", RunsOn::task, specs, echo)};
 }
 
 TEST_F(DispatchTest, NamesMatchByExactBytes) {
@@ -139,12 +138,13 @@ TEST_F(DispatchTest, AnswersKeepMemberOrder) {
 
 TEST_F(DispatchTest, SyncRunsOnTheCallingThreadAndAsyncOnAWorker) {
   std::thread::id ran_on;
-  const auto where = [&ran_on](const Arguments&, const CommandContext&) -> CommandResult {
+  const auto where = [&ran_on](const CommandContext&) -> CommandResult {
     ran_on = std::this_thread::get_id();
     return nullptr;
   };
-  const std::vector<Command> table = {{"sync", RunsOn::main_thread, {}, where},
-                                      {"async", RunsOn::task, {}, where}};
+  const std::vector<Command> table = {
+      make_command("sync", RunsOn::main_thread, std::tuple{}, where),
+      make_command("async", RunsOn::task, std::tuple{}, where)};
   ASSERT_TRUE(call(table, "sync", json::Value::object()));
   EXPECT_EQ(ran_on, std::this_thread::get_id());
   ASSERT_TRUE(call(table, "async", json::Value::object()));
@@ -155,21 +155,18 @@ TEST_F(DispatchTest, AsyncCallsRunAtTheSameTime) {
   // Each call waits until all have started: only calls that really run at once all finish.
   constexpr int calls = 6;
   std::latch all_started(calls);
-  const std::vector<Command> table = {
-      {"wait_for_all",
-       RunsOn::task,
-       {},
-       [&](const Arguments&, const CommandContext&) -> CommandResult {
-         all_started.count_down();
-         const auto deadline = std::chrono::steady_clock::now() + 20s;
-         while (!all_started.try_wait()) {
-           if (std::chrono::steady_clock::now() > deadline) {
-             return std::unexpected("the others never started");
-           }
-           std::this_thread::sleep_for(1ms);
-         }
-         return true;
-       }}};
+  const std::vector<Command> table = {make_command(
+      "wait_for_all", RunsOn::task, std::tuple{}, [&](const CommandContext&) -> CommandResult {
+        all_started.count_down();
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!all_started.try_wait()) {
+          if (std::chrono::steady_clock::now() > deadline) {
+            return std::unexpected("the others never started");
+          }
+          std::this_thread::sleep_for(1ms);
+        }
+        return true;
+      })};
   std::vector<std::future<CommandResult>> answers;
   std::vector<std::promise<CommandResult>> promises(calls);
   for (auto& promise : promises) {
