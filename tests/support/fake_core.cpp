@@ -16,7 +16,12 @@ std::string server_script() {
 } // namespace
 
 FakeCore::FakeCore(const json::Value& state, std::size_t listeners)
-    : process_({"node", server_script(), "--exit-with-stdin", "--listeners",
+    : FakeCore(state, listeners, "127.0.0.1") {}
+
+FakeCore::FakeCore(const Host& host, const json::Value& state) : FakeCore(state, 1, host.name) {}
+
+FakeCore::FakeCore(const json::Value& state, std::size_t listeners, const std::string& host)
+    : process_({"node", server_script(), "--exit-with-stdin", "--host", host, "--listeners",
                 std::to_string(listeners), "--state", json::to_compact_text(state)}) {
   const auto started = json::parse_strict(process_.read_line());
   if (!started || !started->contains("addresses")) {
@@ -25,11 +30,17 @@ FakeCore::FakeCore(const json::Value& state, std::size_t listeners)
   for (const auto& address : (*started)["addresses"]) {
     addresses_.push_back(address.get<std::string>());
   }
+  control_address_ = host == "0.0.0.0" ? "http://127.0.0.1:" + port() : address();
+}
+
+std::string FakeCore::port(std::size_t listener) const {
+  const std::string& listening = address(listener);
+  return listening.substr(listening.rfind(':') + 1);
 }
 
 json::Value FakeCore::control(const std::string& method, const std::string& route,
                               const json::Value* body) const {
-  httplib::Client client(address());
+  httplib::Client client(control_address_);
   const std::string path = "/__fake/" + route;
   const std::string text = body ? json::to_compact_text(*body) : "";
   const auto reply = method == "GET"    ? client.Get(path)

@@ -15,10 +15,19 @@ namespace palvane::testing {
 // its state answer under their own path prefix, so one fake Core can play many cabinets at once.
 class FakeCore {
 public:
+  // Where it listens instead of 127.0.0.1: the IPv6 loopback "::1", or "0.0.0.0" for every IPv4
+  // address, so that 127.0.0.2 reaches it as a cabinet that is not this PC's.
+  struct Host {
+    std::string name;
+  };
+
   explicit FakeCore(const json::Value& state = json::Value::object(), std::size_t listeners = 1);
+  explicit FakeCore(const Host& host, const json::Value& state = json::Value::object());
 
   // "http://127.0.0.1:<port>" of each listener; all share one state.
   const std::string& address(std::size_t listener = 0) const { return addresses_.at(listener); }
+  // The port of a listener, as text.
+  std::string port(std::size_t listener = 0) const;
   // The address of a named cabinet: the listener's address and "/<name>".
   std::string cabinet(const std::string& name) const { return address() + "/" + name; }
 
@@ -33,11 +42,14 @@ public:
   void clear_requests();
 
 private:
+  FakeCore(const json::Value& state, std::size_t listeners, const std::string& host);
   json::Value control(const std::string& method, const std::string& route,
                       const json::Value* body = nullptr) const;
 
   PipedChild process_;
   std::vector<std::string> addresses_;
+  // Where the control routes are reached: a listener that listens everywhere is asked on loopback.
+  std::string control_address_;
 };
 
 } // namespace palvane::testing

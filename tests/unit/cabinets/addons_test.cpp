@@ -1,7 +1,6 @@
 // cabinet_addons: the checks before anything is sent, what install and disable send, "list" with
 // the saved credential, and the add-on routes' own reading of replies.
 #include "cabinet_calls.h"
-#include "hosted_fake_core.h"
 #include "support/fake_core.h"
 #include "support/loopback_server.h"
 
@@ -123,7 +122,7 @@ TEST_F(Addons, TheAddonIsCheckedBeforeTheAddressAndNothingIsSent) {
 
 TEST_F(Addons, ListReachesARemoteCabinetWithTheSavedCredential) {
   // 127.0.0.2 is not this PC by the address rule, yet reaches a server listening everywhere.
-  HostedFakeCore everywhere("0.0.0.0", Value{{"auth", {{"bearer", {"tok"}}}}});
+  FakeCore everywhere(FakeCore::Host{"0.0.0.0"}, Value{{"auth", {{"bearer", {"tok"}}}}});
   const std::string remote = "http://127.0.0.2:" + everywhere.port();
   plant_secret(entry_user("remote", remote), R"(["bearer",null,"tok"])");
   const auto answers = invoke_all({

@@ -1,7 +1,6 @@
 // The sharing commands: the duration checked first, Core on this PC only (no traffic otherwise),
 // no credential, and the reply's "data" passed on as it stands.
 #include "cabinet_calls.h"
-#include "hosted_fake_core.h"
 #include "support/fake_core.h"
 
 #include <arpa/inet.h>
@@ -167,7 +166,7 @@ TEST_F(Sharing, StartStatusAndStopOnThisPcWithoutACredential) {
 }
 
 TEST_F(Sharing, TheIpv6LoopbackIsThisPc) {
-  HostedFakeCore loopback6("::1");
+  FakeCore loopback6(FakeCore::Host{"::1"});
   const Value before =
       invoke_one("sharing_status", endpoint_args("http://[::1]:" + loopback6.port()));
   EXPECT_EQ(failure_of(before), "");
