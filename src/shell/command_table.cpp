@@ -4,9 +4,9 @@
 #include "cabinets/addons.h"
 #include "cabinets/connect.h"
 #include "cabinets/credential.h"
+#include "cabinets/health_probe.h"
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
-#include "shell/health_probe.h"
 #include "shell/hide_panel.h"
 #include "shell/open_console.h"
 
@@ -42,7 +42,7 @@ std::span<const Command> command_table() {
                    }),
       make_command("palvane_health", RunsOn::task, std::tuple{arg::text("endpoint")},
                    [](const CommandContext&, const std::string& endpoint) -> CommandResult {
-                     return to_json(palvane_health(endpoint));
+                     return cabinets::to_json(cabinets::palvane_health(endpoint));
                    }),
       make_command("forget_cabinet", RunsOn::main_thread,
                    std::tuple{arg::text("id"), arg::text("endpoint")},

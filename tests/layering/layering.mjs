@@ -19,6 +19,10 @@ export const floors = [
 // "from folder" -> headers of a folder on the same floor that it may include.
 export const allowedAcross = new Map();
 
+// The shell stays generic: only its command table maps names to the subsystems' bodies.
+const subsystemFloor = 4;
+const commandTable = 'src/shell/command_table.cpp';
+
 const groundFloor = 0;
 const sourceFile = /\.(h|hpp|cpp|h\.in|rc)$/;
 const windowSystemHeader = /^(gtk|gdk|gdk-pixbuf|webkit2|jsc|JavaScriptCore|X11)\//;
@@ -94,6 +98,8 @@ export function checkTree(root) {
         if (!down && !(to === from && allowedAcross.get(place)?.includes(header))) {
           const direction = to === from ? 'beside it' : 'above it';
           problems.push(`${where}: ${place} includes ${header}, from a floor ${direction}`);
+        } else if (place === 'shell' && to === subsystemFloor && path !== commandTable) {
+          problems.push(`${where}: the shell reaches ${folder} only through ${commandTable}`);
         }
       });
     }

@@ -16,7 +16,7 @@ function treeOf(files) {
 
 const cases = [
   { name: 'down, own folder and ground peers', file: 'src/shell/a.cpp',
-    text: '#include "shell/b.h"\n#include "cabinets/c.h"\n#include "platform/d.h"\n#include <vector>\n', problem: null },
+    text: '#include "shell/b.h"\n#include "net/c.h"\n#include "platform/d.h"\n#include <vector>\n', problem: null },
   { name: 'ground peers', file: 'src/json/a.cpp', text: '#include "text/utf8.h"\n', problem: null },
   { name: 'the top uses anything', file: 'src/main.cpp', text: '#include "desktop/x.h"\n#include "shell/y.h"\n', problem: null },
   { name: 'upward', file: 'src/platform/a.h', text: '#include "shell/dispatch.h"\n',
@@ -25,6 +25,10 @@ const cases = [
     problem: 'src/cabinets/a.cpp:2: cabinets includes agents/b.h, from a floor beside it' },
   { name: 'platform beside url', file: 'src/platform/a.cpp', text: '#include "url/url.h"\n',
     problem: 'src/platform/a.cpp:1: platform includes url/url.h, from a floor beside it' },
+  { name: 'the command table maps names to subsystem bodies', file: 'src/shell/command_table.cpp',
+    text: '#include "cabinets/connect.h"\n', problem: null },
+  { name: 'the rest of the shell stays generic', file: 'src/shell/arguments.h', text: '#include "cabinets/credential.h"\n',
+    problem: 'src/shell/arguments.h:1: the shell reaches cabinets only through src/shell/command_table.cpp' },
   { name: 'tools below the desktop', file: 'tools/x/main.cpp', text: '#include "desktop/desktop_shell.h"\n', problem: null },
   { name: 'GTK outside the GTK shell', file: 'src/desktop/a.cpp', text: '#include <gtk/gtk.h>\n',
     problem: 'src/desktop/a.cpp:1: <gtk/gtk.h> belongs under src/desktop/gtk' },

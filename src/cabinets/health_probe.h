@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace palvane::shell {
+namespace palvane::cabinets {
 
 struct HealthCheck {
   bool ok = false;
@@ -19,4 +19,4 @@ HealthCheck palvane_health(std::string_view endpoint);
 
 json::Value to_json(const HealthCheck& check);
 
-} // namespace palvane::shell
+} // namespace palvane::cabinets

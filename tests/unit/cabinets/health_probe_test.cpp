@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace palvane::shell {
+namespace palvane::cabinets {
 namespace {
 
 using palvane::testing::invoke;
@@ -169,4 +169,4 @@ TEST(HealthProbe, ShellRejectsBadArgumentsAndUnknownNames) {
 }
 
 } // namespace
-} // namespace palvane::shell
+} // namespace palvane::cabinets

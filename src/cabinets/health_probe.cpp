@@ -1,11 +1,11 @@
-#include "shell/health_probe.h"
+#include "cabinets/health_probe.h"
 
 #include "cabinets/core_api.h"
 #include "net/client.h"
 
 #include <chrono>
 
-namespace palvane::shell {
+namespace palvane::cabinets {
 
 HealthCheck palvane_health(std::string_view endpoint) {
   const auto started = std::chrono::steady_clock::now();
@@ -15,7 +15,7 @@ HealthCheck palvane_health(std::string_view endpoint) {
     address.pop_back();
   }
   // The text is extended, not the path: a query in the address gets "/health" appended to it.
-  address += cabinets::core_api::health_path;
+  address += core_api::health_path;
 
   const auto client = net::Client::create();
   net::Request request("GET", std::move(address), std::chrono::seconds(5));
@@ -40,4 +40,4 @@ json::Value to_json(const HealthCheck& check) {
   return out;
 }
 
-} // namespace palvane::shell
+} // namespace palvane::cabinets
