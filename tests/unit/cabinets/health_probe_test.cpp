@@ -1,12 +1,11 @@
 #include "support/invoke.h"
+#include "support/loopback_server.h"
+#include "support/silent_listener.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace palvane::cabinets {
 namespace {
@@ -61,33 +60,6 @@ private:
   std::vector<std::string> targets_;
 };
 
-// A port that accepts connections (the kernel completes them) but never answers.
-class SilentListener {
-public:
-  SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-    listen(fd_, 8);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(fd_); }
-  int port() const { return port_; }
-
-private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
-int unused_port() {
-  SilentListener closed_again;
-  return closed_again.port();
-}
-
 std::string args_for(const std::string& endpoint) {
   json::Value args = json::Value::object();
   args["endpoint"] = endpoint;
@@ -97,7 +69,8 @@ std::string args_for(const std::string& endpoint) {
 TEST(HealthProbe, AnswersEveryOutcomeAtOnce) {
   HealthServer server;
   const std::string base = server.address();
-  const std::string refused = "http://127.0.0.1:" + std::to_string(unused_port());
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(palvane::testing::closed_loopback_port());
   struct Case {
     std::string endpoint;
     bool ok;
@@ -142,7 +115,7 @@ TEST(HealthProbe, AnswersEveryOutcomeAtOnce) {
 }
 
 TEST(HealthProbe, HeadHeldPastFiveSecondsIsOffline) {
-  SilentListener silent;
+  palvane::testing::SilentListener silent;
   const json::Value answer =
       invoke("palvane_health", args_for("http://127.0.0.1:" + std::to_string(silent.port())));
   EXPECT_EQ(json::to_compact_text(answer),

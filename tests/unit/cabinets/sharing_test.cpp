@@ -2,15 +2,10 @@
 // no credential, and the reply's "data" passed on as it stands.
 #include "cabinet_calls.h"
 #include "support/fake_core.h"
+#include "support/silent_listener.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <set>
-#include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace palvane::cabinets {
 namespace {
@@ -31,49 +26,6 @@ Value start_args(const std::string& endpoint, const Value& minutes) {
 Value endpoint_args(const std::string& endpoint) {
   return Value{{"endpoint", endpoint}};
 }
-
-// A listening socket on 127.0.0.2 that never accepts: any connection attempt stays queued.
-class SilentListener {
-public:
-  SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
-    socklen_t length = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0) {
-      throw std::runtime_error("cannot listen on 127.0.0.2");
-    }
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    address_ = "http://127.0.0.2:" + std::to_string(ntohs(address.sin_port));
-  }
-  ~SilentListener() {
-    close(fd_);
-    if (peer_ >= 0) {
-      close(peer_);
-    }
-  }
-
-  const std::string& address() const { return address_; }
-
-  void connect_to_it() {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    peer_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    connect(peer_, reinterpret_cast<sockaddr*>(&address), length);
-  }
-
-  bool was_connected_to() const {
-    pollfd waiting{fd_, POLLIN, 0};
-    return poll(&waiting, 1, 0) == 1;
-  }
-
-private:
-  int fd_ = -1;
-  int peer_ = -1;
-  std::string address_;
-};
 
 using Sharing = CabinetCommands;
 
@@ -179,7 +131,8 @@ TEST_F(Sharing, TheIpv6LoopbackIsThisPc) {
 }
 
 TEST_F(Sharing, OtherHostsAreRefusedWithoutBeingConnectedTo) {
-  SilentListener elsewhere;
+  // 127.0.0.2 is not this PC by the address rule.
+  palvane::testing::SilentListener elsewhere("127.0.0.2");
   const auto answers = invoke_all({
       {"sharing_status", endpoint_args(elsewhere.address())},
       {"start_sharing", start_args(elsewhere.address(), 3)},
