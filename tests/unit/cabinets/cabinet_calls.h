@@ -41,6 +41,16 @@ inline std::vector<Value> invoke_all(const std::vector<Call>& calls) {
   return answers;
 }
 
+// The answer is the value, or, when `sentence` is not empty, the rejection with that sentence.
+inline void expect_answer(const Value& answer, const Value& value, const std::string& sentence) {
+  if (sentence.empty()) {
+    ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
+    EXPECT_EQ(answer["value"], value);
+  } else {
+    EXPECT_EQ(answer.value("error", ""), sentence);
+  }
+}
+
 inline Value invoke_one(const std::string& command, const Value& args) {
   return invoke_all({{command, args}}).front();
 }

@@ -191,12 +191,7 @@ TEST_F(Sharing, TheReplyMustHoldData) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    if (c.sentence.empty()) {
-      ASSERT_TRUE(answers[i].value("ok", false)) << answers[i].dump();
-      EXPECT_EQ(answers[i]["value"], c.value);
-    } else {
-      EXPECT_EQ(answers[i].value("error", ""), c.sentence);
-    }
+    expect_answer(answers[i], c.value, c.sentence);
   }
 }
 
