@@ -3,8 +3,9 @@
 # ports never clash and nothing leaves the machine) and a process tree that ends with the file, so
 # that no window, web process or driver outlives it. It gets a /tmp of its own too, where the X
 # server's lock and socket files cannot meet another file's; a checkout that lives under /tmp is
-# mounted back in its place. Inside, a private D-Bus session with a fresh unlocked keyring, and a
-# throw-away home for whatever the session starts.
+# mounted back in its place. The X server's compiled keymaps get a folder of their own as well.
+# Inside, a private D-Bus session with a fresh unlocked keyring, and a throw-away home for whatever
+# the session starts.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 checkout=$(cd "$here/../.." && pwd)
@@ -21,6 +22,13 @@ exec unshare --net --pid --fork --kill-child --mount-proc sh -c '
       ;;
   esac
   exec 9<&-
+  # With a /tmp of its own the X server of every file is display :0, and as root it compiles its
+  # keymap to /var/lib/xkb/server-0.xkm, then reads and deletes it: servers starting together in a
+  # shared folder delete or overwrite the keymaps of the others and end with "Failed to activate
+  # virtual core keyboard".
+  if [ -d /var/lib/xkb ]; then
+    mount -t tmpfs -o mode=755 tmpfs /var/lib/xkb
+  fi
   unset PALVANE_E2E_CHECKOUT
   session_home=$(mktemp -d "${TMPDIR:-/tmp}/palvane-e2e-session-XXXXXX")
   trap "rm -rf \"$session_home\"" EXIT
