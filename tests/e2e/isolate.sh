@@ -19,7 +19,7 @@ ip link set lo up
 
 # The folders under /tmp that the file's paths lie in, none inside another.
 carried_folders() {
-  local name path folder kept
+  local name path folder other
   local candidates=("$checkout" "$@") found=()
   for name in "${!PALVANE_@}"; do
     candidates+=("${!name}")
@@ -37,8 +37,8 @@ carried_folders() {
     fi
   done
   for folder in "${found[@]}"; do
-    for kept in "${found[@]}"; do
-      if [[ $folder == "$kept"/* ]]; then
+    for other in "${found[@]}"; do
+      if [[ $folder == "$other"/* ]]; then
         continue 2
       fi
     done

@@ -22,6 +22,8 @@ const cases = [
   { what: "a folder in a PALVANE_ variable", file: "data/file", seen: true },
   { what: "the folder of a path among the arguments", file: "argument/file", seen: true },
   { what: "a folder under /tmp handed to nobody", file: "other/file", seen: false },
+  // isolate.sh itself makes its session folder there, so the run succeeding shows the fresh one.
+  { what: "the old content of a temporary folder in TMPDIR", file: "tmpdir/file", seen: false },
 ];
 
 before(async () => {
@@ -31,7 +33,7 @@ before(async () => {
     await mkdir(path.dirname(at("checkout", script)), { recursive: true });
     await copyFile(path.join(e2eFolder, "../..", script), at("checkout", script));
   }
-  for (const file of ["checkout/README", "build/bin/program", "build/bin/tool", "data/file", "argument/file", "other/file"]) {
+  for (const file of ["checkout/README", "build/bin/program", "build/bin/tool", "data/file", "argument/file", "other/file", "tmpdir/file"]) {
     await mkdir(path.dirname(at(file)), { recursive: true });
     await writeFile(at(file), file);
   }
@@ -44,6 +46,7 @@ echo written >${keymapProbe}`;
     env: {
       ...process.env,
       PROBES: probes.join(" "),
+      TMPDIR: at("tmpdir"),
       PALVANE_PROGRAM: at("build/bin/program"),
       PALVANE_DATA: at("data"),
       PALVANE_E2E_OUTPUT: at("build/output/deeper"),
