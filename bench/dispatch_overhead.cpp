@@ -1,7 +1,10 @@
 // Compares 1,000 palvane_health calls through the real command table and dispatcher with the
-// same 1,000 requests made with libcurl directly, against one loopback server.
+// same 1,000 requests made with libcurl directly, against one loopback server. The probe called on
+// the measuring thread itself tells the HTTP client's share apart from the hand-over to a worker,
+// and an empty task sent to a worker and answered shows what that hand-over costs alone.
 #include "shell/command_table.h"
 #include "shell/dispatch.h"
+#include "shell/health_probe.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,6 +47,29 @@ double through_dispatcher(const std::string& endpoint) {
   return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
+double on_this_thread(const std::string& endpoint) {
+  const auto started = Clock::now();
+  for (int i = 0; i < calls; ++i) {
+    if (!palvane::shell::palvane_health(endpoint).ok) {
+      std::fprintf(stderr, "a health probe failed\n");
+    }
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+// The same two thread switches as a dispatched call, with nothing done in between.
+double empty_task_and_back() {
+  palvane::shell::TaskRuntime runtime;
+  const auto started = Clock::now();
+  for (int i = 0; i < calls; ++i) {
+    std::promise<void> answered;
+    auto answer = answered.get_future();
+    runtime.spawn([&answered] { answered.set_value(); });
+    answer.get();
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
   return size * count;
 }
@@ -77,17 +103,25 @@ int main() {
   const std::string endpoint = "http://127.0.0.1:" + std::to_string(port);
 
   with_libcurl(endpoint); // warm every path once before measuring
+  on_this_thread(endpoint);
   through_dispatcher(endpoint);
-  double direct = 0, dispatched = 0;
+  empty_task_and_back();
+  double direct = 0, probed = 0, dispatched = 0, handed_over = 0;
   for (int round = 0; round < rounds; ++round) {
     direct += with_libcurl(endpoint);
+    probed += on_this_thread(endpoint);
     dispatched += through_dispatcher(endpoint);
+    handed_over += empty_task_and_back();
   }
 
   std::printf("%d health requests each way to a loopback server\n", total);
   std::printf("  libcurl directly:     %8.1f ms (%6.1f us each)\n", direct, direct * 1000 / total);
+  std::printf("  probe on this thread: %8.1f ms (%6.1f us each)\n", probed, probed * 1000 / total);
   std::printf("  through dispatcher:   %8.1f ms (%6.1f us each)\n", dispatched,
               dispatched * 1000 / total);
+  std::printf("  empty task and back:  %8.1f ms (%6.1f us each)\n", handed_over,
+              handed_over * 1000 / total);
+  std::printf("  ratio probe/direct:      %.2f\n", probed / direct);
   std::printf("  ratio dispatcher/direct: %.2f\n", dispatched / direct);
 
   server.stop();

@@ -5,6 +5,7 @@
 #include "net/proxy.h"
 #include "net/redact.h"
 #include "net/redirect.h"
+#include "net/trusted_roots.h"
 
 #include <curl/curl.h>
 #include <memory>
@@ -39,7 +40,15 @@ std::expected<Client, std::string> Client::create() {
     return std::unexpected("Could not initialise the HTTP client: " +
                            std::string{curl_easy_strerror(initialised)});
   }
-  return Client{};
+  return Client{TrustedRoots::embedded()};
+}
+
+std::expected<Client, std::string> Client::create(std::shared_ptr<const TrustedRoots> roots) {
+  auto client = create();
+  if (client) {
+    client->roots_ = std::move(roots);
+  }
+  return client;
 }
 
 Outcome Client::send(const Request& request) const {
@@ -81,7 +90,7 @@ Outcome Client::send(const Request& request) const {
     }
     auto proxy = choose_proxy(scheme, url->host(), process_environment);
     Hop hop = run_hop(easy.get(), {*url, next, request.user_agent, proxy, time_left,
-                                   request.follow_redirects, request.body_mode});
+                                   request.follow_redirects, request.body_mode, *roots_});
     if (!hop.redirect) {
       return std::move(hop.outcome);
     }

@@ -3,9 +3,12 @@
 #include "net/http_types.h"
 
 #include <expected>
+#include <memory>
 #include <string>
 
 namespace palvane::net {
+
+class TrustedRoots;
 
 // The HTTP/1.1 client: one libcurl easy handle per request, http and https only, TLS 1.2 or
 // later against the embedded roots, proxies from the environment chosen anew for every hop, and
@@ -14,12 +17,16 @@ class Client {
 public:
   // Fails only when libcurl cannot be initialised; the text says why.
   static std::expected<Client, std::string> create();
+  // Trusting `roots` instead of the embedded bundle: for tests with an authority of their own.
+  static std::expected<Client, std::string> create(std::shared_ptr<const TrustedRoots> roots);
 
   // Safe to call from any number of threads at once.
   Outcome send(const Request& request) const;
 
 private:
-  Client() = default;
+  explicit Client(std::shared_ptr<const TrustedRoots> roots) : roots_(std::move(roots)) {}
+
+  std::shared_ptr<const TrustedRoots> roots_;
 };
 
 } // namespace palvane::net

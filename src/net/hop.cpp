@@ -1,6 +1,5 @@
 #include "net/hop.h"
 
-#include "net/ca_bundle.h"
 #include "net/redact.h"
 
 #include <charconv>
@@ -186,7 +185,6 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
       result = curl_easy_setopt(easy, option, value);
     }
   };
-  curl_blob roots{const_cast<char*>(ca_bundle_pem.data()), ca_bundle_pem.size(), CURL_BLOB_NOCOPY};
 
   set(CURLOPT_ERRORBUFFER, errors);
   set(CURLOPT_NOSIGNAL, 1L);
@@ -196,15 +194,11 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_left.count()));
-  // Only the embedded roots are trusted, for the server and for an https proxy alike.
   set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_CAINFO_BLOB, &roots);
   set(CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
-  set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_PROXY_CAINFO_BLOB, &roots);
+  if (result == CURLE_OK) {
+    result = request.roots.trust_on(easy);
+  }
   // The proxy was chosen by us; an empty NOPROXY keeps libcurl from reading the environment.
   set(CURLOPT_PROXY, request.proxy ? request.proxy->c_str() : "");
   set(CURLOPT_NOPROXY, "");

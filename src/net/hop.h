@@ -3,6 +3,7 @@
 #include "net/curl_url.h"
 #include "net/http_types.h"
 #include "net/redirect.h"
+#include "net/trusted_roots.h"
 
 #include <chrono>
 #include <curl/curl.h>
@@ -19,6 +20,7 @@ struct HopRequest {
   std::chrono::milliseconds time_left;
   bool follow_redirects;
   const BodyMode& body_mode;
+  const TrustedRoots& roots;
 };
 
 struct Hop {
