@@ -2,9 +2,9 @@
 // same 1,000 requests made with libcurl directly, against one loopback server. The probe called on
 // the measuring thread itself tells the HTTP client's share apart from the hand-over to a worker,
 // and an empty task sent to a worker and answered shows what that hand-over costs alone.
+#include "cabinets/health_probe.h"
 #include "shell/command_table.h"
 #include "shell/dispatch.h"
-#include "shell/health_probe.h"
 
 #include <chrono>
 #include <cstdio>
@@ -50,7 +50,7 @@ double through_dispatcher(const std::string& endpoint) {
 double on_this_thread(const std::string& endpoint) {
   const auto started = Clock::now();
   for (int i = 0; i < calls; ++i) {
-    if (!palvane::shell::palvane_health(endpoint).ok) {
+    if (!palvane::cabinets::palvane_health(endpoint).ok) {
       std::fprintf(stderr, "a health probe failed\n");
     }
   }
