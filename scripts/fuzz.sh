@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-19 into build/fuzz and runs one of them, or each in
 # turn, for SECONDS (default 60): scripts/fuzz.sh [TARGET] [SECONDS]. TARGET is a name from
-# tests/fuzz/<name>_fuzz.cpp. New inputs go to build/fuzz/tests/fuzz/corpus/<name>, beside the
-# committed seeds in tests/fuzz/corpus/<name>; a finding to build/fuzz/tests/fuzz/artifacts/<name>.
+# tests/fuzz/<name>_fuzz.cpp; "" stands for all of them. New inputs go to
+# build/fuzz/tests/fuzz/corpus/<name>, beside the committed seeds in tests/fuzz/corpus/<name>;
+# a finding goes to build/fuzz/tests/fuzz/artifacts/<name>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh clang-19 libclang-rt-19-dev
