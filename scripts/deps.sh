@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments, when any
+# is missing.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   gnome-keyring libsecret-tools libsecret-1-dev dbus trayer xdotool
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth x11-apps
   iproute2 util-linux
+  "$@"
 )
 
 missing=()

@@ -6,6 +6,10 @@
 #include <sstream>
 #include <toml++/toml.h>
 
+// Compiled header-only, the reader's check for non-ASCII white space would be built here, and in
+// toml++ 3.3.0 it reaches __builtin_unreachable for most of U+00A1 to U+0499: keep the library.
+static_assert(!TOML_HEADER_ONLY, "use the toml++ shared library, not the header-only form");
+
 namespace palvane::agents {
 
 namespace {

@@ -1,11 +1,48 @@
 #include "json/strict_json.h"
 
+#include <cstdio>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 namespace palvane::json {
 namespace {
+
+void append_code_escape(std::string& out, unsigned code_point) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", code_point);
+  out += escape;
+}
+
+// Control characters (C0, DEL and the UTF-8 form of C1) as JSON escapes, so that an error stays
+// one line of plain text whatever the input held. `quote_marks` escapes '"' and '\\' too.
+std::string escape_controls(std::string_view text, bool quote_marks) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) {
+      append_code_escape(out, static_cast<unsigned char>(text[++i]));
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      append_code_escape(out, byte);
+    } else if (quote_marks && (byte == '"' || byte == '\\')) {
+      out += '\\';
+      out += text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 // Builds the value like nlohmann's own DOM builder, refusing duplicate names and deep nesting.
 class StrictBuilder {
@@ -29,7 +66,7 @@ public:
   }
   bool key(std::string& name) {
     if (!open_names_.back().insert(name).second) {
-      return fail("duplicate member \"" + name + "\"");
+      return fail("duplicate member \"" + escape_controls(name, true) + "\"");
     }
     pending_key_ = std::move(name);
     return true;
@@ -104,6 +141,11 @@ std::expected<Value, std::string> parse_strict(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) {
     return std::unexpected("a byte-order mark is not allowed before JSON");
   }
+  // nlohmann's reader takes a NUL byte for the end of the input and would ignore what follows.
+  if (const auto nul = text.find('\0'); nul != text.npos) {
+    return std::unexpected("syntax error at byte " + std::to_string(nul + 1) +
+                           ": a NUL byte is not JSON");
+  }
   Value root;
   StrictBuilder builder(root);
   // strict = true: only white space may follow the value. Comments are never accepted.
@@ -111,7 +153,7 @@ std::expected<Value, std::string> parse_strict(std::string_view text) {
                                          Value::input_format_t::json, /*strict=*/true,
                                          /*ignore_comments=*/false);
   if (!complete) {
-    return std::unexpected(builder.error().value_or("invalid JSON"));
+    return std::unexpected(escape_controls(builder.error().value_or("invalid JSON"), false));
   }
   return root;
 }

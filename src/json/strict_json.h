@@ -13,8 +13,10 @@ using Value = nlohmann::ordered_json;
 inline constexpr std::size_t max_depth = 128;
 
 // Reads one JSON text strictly: a duplicate member name, nesting deeper than max_depth, a leading
-// byte-order mark or anything but JSON white space around the value is an error. Member order is
-// kept. The error is a one-line description of what is wrong and where.
+// byte-order mark, a NUL byte or anything but JSON white space around the value is an error.
+// Member order is kept. The error is a one-line description of what is wrong and where; control
+// characters from the input appear in it as JSON escapes ("\n", "\u001b"), and a quoted member
+// name is written as a JSON string.
 std::expected<Value, std::string> parse_strict(std::string_view text);
 
 // Compact serialisation with members in their order; invalid UTF-8 in strings becomes U+FFFD.

@@ -2,7 +2,18 @@
 
 namespace palvane::platform {
 
-std::string quote_windows_argument(std::string_view argument) {
+namespace {
+
+bool holds_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::string> quote_windows_argument(std::string_view argument) {
+  if (holds_nul(argument)) {
+    return std::nullopt;
+  }
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
     return std::string(argument);
   }
@@ -24,14 +35,23 @@ std::string quote_windows_argument(std::string_view argument) {
   return quoted;
 }
 
-std::string windows_command_line(std::string_view program, std::span<const std::string> arguments,
-                                 std::optional<std::string_view> verbatim_tail) {
+std::optional<std::string> windows_command_line(std::string_view program,
+                                                std::span<const std::string> arguments,
+                                                std::optional<std::string_view> verbatim_tail) {
+  if (holds_nul(program) || program.find('"') != std::string_view::npos ||
+      (verbatim_tail && holds_nul(*verbatim_tail))) {
+    return std::nullopt;
+  }
   std::string line = "\"";
   line += program;
   line += '"';
   for (const std::string& argument : arguments) {
+    const auto quoted = quote_windows_argument(argument);
+    if (!quoted) {
+      return std::nullopt;
+    }
     line += ' ';
-    line += quote_windows_argument(argument);
+    line += *quoted;
   }
   if (verbatim_tail) {
     line += ' ';

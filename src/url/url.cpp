@@ -1,6 +1,7 @@
 #include "url/url.h"
 
 #include "url/parser.h"
+#include "url/path.h"
 #include "url/percent_encode.h"
 #include "url/serializer.h"
 
@@ -70,11 +71,15 @@ void Url::push_path_segment(std::string_view name) {
   if (literal == "." || literal == "..") {
     return;
   }
+  // A file URL's first segment "C|" would read back as the drive "C:", so its "|" is encoded.
+  const bool pipe_drive = record_.scheme == "file" && record_.segments().empty() &&
+                          is_windows_drive_letter(literal) && literal[1] == '|';
   std::string segment;
   for (char c : literal) {
     const auto byte = static_cast<unsigned char>(c);
     // "/" and backslash would split the segment when read back, "%" would decode.
-    if (in_encode_set(byte, EncodeSet::path) || c == '/' || c == '\\' || c == '%') {
+    if (in_encode_set(byte, EncodeSet::path) || c == '/' || c == '\\' || c == '%' ||
+        (pipe_drive && c == '|')) {
       append_percent_encoded_byte(segment, byte);
     } else {
       segment += c;

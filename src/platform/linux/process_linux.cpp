@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,18 @@ int prepare(SpawnSetup& setup, const ChildCommand& command, const Pipe& out, con
   return rc;
 }
 
+// The system reads each text up to a NUL, so the child would get other arguments than asked.
+bool holds_nul(const ChildCommand& command) {
+  const auto has_nul = [](std::string_view text) {
+    return text.find('\0') != text.npos;
+  };
+  return has_nul(command.program.native()) || std::ranges::any_of(command.arguments, has_nul) ||
+         (command.verbatim_tail && has_nul(*command.verbatim_tail)) ||
+         std::ranges::any_of(command.added_environment, [&](const auto& variable) {
+           return has_nul(variable.first) || has_nul(variable.second);
+         });
+}
+
 void kill_child(pid_t pid, bool exited) {
   // The child is not reaped yet, so its id and its process group id cannot have been reused.
   if (!exited) {
@@ -139,6 +152,9 @@ void kill_child(pid_t pid, bool exited) {
 } // namespace
 
 std::expected<ChildRun, std::string> run_child(const ChildCommand& command) {
+  if (holds_nul(command)) {
+    return std::unexpected(system_error_text(EINVAL));
+  }
   auto out = make_pipe();
   if (!out) {
     return std::unexpected(system_error_text(out.error()));

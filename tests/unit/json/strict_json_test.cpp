@@ -25,12 +25,51 @@ TEST(StrictJson, Rejects) {
       {"comment", "// note\n{}", "syntax error"},
       {"empty", "", "syntax error"},
       {"non-JSON white space", "\v{}", "syntax error"},
+      {"NUL after the value", std::string("{}\0{\"x\":", 8), "syntax error at byte 3"},
+      {"NUL after a number", std::string("6\0", 2), "a NUL byte is not JSON"},
+      {"NUL before the value", std::string(" \0[]", 4), "syntax error at byte 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto parsed = parse_strict(c.text);
     ASSERT_FALSE(parsed.has_value());
     EXPECT_NE(parsed.error().find(c.error_part), std::string::npos) << parsed.error();
+  }
+}
+
+bool has_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(StrictJson, ErrorsAreOneLineWhateverTheInputHolds) {
+  const std::vector<RejectCase> cases = {
+      {"line feed in a duplicate name", R"({"a\nb":1,"a\nb":2})", R"(duplicate member "a\nb")"},
+      {"escape in a duplicate name", R"({"\u001b[2J":1,"\u001b[2J":2})",
+       R"(duplicate member "\u001b[2J")"},
+      {"next line in a duplicate name", R"({"\u0085":1,"\u0085":2})",
+       R"(duplicate member "\u0085")"},
+      {"delete in a duplicate name", "{\"\x7f\":1,\"\x7f\":2}", R"(duplicate member "\u007f")"},
+      {"quote and backslash in a duplicate name", R"({"q\"\\":1,"q\"\\":2})",
+       R"(duplicate member "q\"\\")"},
+      {"delete in a literal", "[\x7f]", "\\u007f"},
+      {"raw line feed in a string", "[\"a\nb\"]", "syntax error"},
+      {"carriage return and tab in a string", "[\"\r\t\"]", "syntax error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = parse_strict(c.text);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_NE(parsed.error().find(c.error_part), std::string::npos) << parsed.error();
+    EXPECT_FALSE(has_control_character(parsed.error())) << parsed.error();
   }
 }
 

@@ -158,6 +158,24 @@ TEST(RunChild, FindsABareNameOnTheSearchPath) {
   EXPECT_EQ(run->standard_output, "found\n");
 }
 
+// Passed on, a NUL would cut the text short and start the child with other arguments.
+TEST(RunChild, RefusesATextHoldingANul) {
+  using namespace std::string_literals;
+  ChildCommand in_argument = shell("echo started");
+  in_argument.arguments.push_back("a\0b"s);
+  ChildCommand in_tail = shell("echo started");
+  in_tail.verbatim_tail = "/c x\0y"s;
+  ChildCommand in_program;
+  in_program.program = "/bin/sh\0x"s;
+  ChildCommand in_variable = shell("echo started");
+  in_variable.added_environment = {{"PALVANE_TEST", "a\0b"s}};
+  for (const ChildCommand& command : {in_argument, in_tail, in_program, in_variable}) {
+    const auto run = run_child(command);
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error(), "Invalid argument (os error 22)");
+  }
+}
+
 TEST(RunChild, ReportsAProgramThatCannotStart) {
   testing::TempDir dir;
   ChildCommand missing;

@@ -31,12 +31,30 @@ TEST(QuoteWindowsArgument, FollowsTheRuntimeParsingRules) {
   }
 }
 
+// A NUL would end the command line there and drop everything after it.
+TEST(QuoteWindowsArgument, RefusesAnEmbeddedNul) {
+  using namespace std::string_literals;
+  for (const std::string& argument : {"\0"s, "a\0b"s, "a b\0"s, "\\\0\""s}) {
+    EXPECT_EQ(quote_windows_argument(argument), std::nullopt);
+  }
+}
+
 TEST(WindowsCommandLine, QuotesTheProgramAndEachArgument) {
   const std::vector<std::string> arguments{"-p", "process.versions.modules", "", "a b"};
   EXPECT_EQ(windows_command_line(R"(C:\Program Files\nodejs\node.exe)", arguments),
             R"("C:\Program Files\nodejs\node.exe" -p process.versions.modules "" "a b")");
   EXPECT_EQ(windows_command_line(R"(C:\Windows\System32\tar.exe)", {}),
             R"("C:\Windows\System32\tar.exe")");
+}
+
+TEST(WindowsCommandLine, RefusesWhatWouldEndTheLineOrTheProgramEarly) {
+  using namespace std::string_literals;
+  const std::string node = R"(C:\Program Files\nodejs\node.exe)";
+  const std::vector<std::string> with_nul{"-p", "a\0b"s};
+  EXPECT_EQ(windows_command_line(node, with_nul), std::nullopt);
+  EXPECT_EQ(windows_command_line(R"(C:\a"b.exe)", {}), std::nullopt);
+  EXPECT_EQ(windows_command_line("C:\\a\0.exe"s, {}), std::nullopt);
+  EXPECT_EQ(windows_command_line(node, {}, "/c x\0y"s), std::nullopt);
 }
 
 TEST(WindowsCommandLine, PassesTheVerbatimTailUnquoted) {

@@ -63,7 +63,7 @@ TEST(Schtasks, CreatesQueriesRunsEndsAndDeletesATask) {
       "--headless", "/usr/bin/node", script.string(), report.string(),
       "two words",  "say \"hi\"",    "trailing\\",    ""};
   const std::string action =
-      platform::windows_command_line(root.tool("conhost.exe").string(), action_arguments);
+      platform::windows_command_line(root.tool("conhost.exe").string(), action_arguments).value();
 
   const auto created = create(root, "Palvane", action);
   EXPECT_EQ(created.exit_code, 0u) << created.standard_error;

@@ -98,6 +98,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, PopIfEmpty,
                                            PopCase{"http://h/a", "/a"},
                                            PopCase{"http://h/a//", "/a/"}, PopCase{"sc://h", ""}));
 
+// A file URL reads a first segment "C|" as the drive "C:"; a pushed name must stay as it is.
+TEST(PushPathSegment, AFirstFileSegmentIsNoDriveLetterByAccident) {
+  const struct {
+    const char* base;
+    const char* name;
+    const char* expected_href;
+  } cases[] = {
+      {"file:///", "x|", "file:///x%7C"}, {"file://host/", "C|", "file://host/C%7C"},
+      {"file:///", "C:", "file:///C:"},   {"file:///a/", "C|", "file:///a/C|"},
+      {"http://h/", "C|", "http://h/C|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base + std::string(" + ") + c.name);
+    auto url = Url::parse(c.base);
+    ASSERT_TRUE(url.has_value());
+    url->pop_if_empty();
+    url->push_path_segment(c.name);
+    EXPECT_EQ(url->href(), c.expected_href);
+    const auto reparsed = Url::parse(url->href());
+    ASSERT_TRUE(reparsed.has_value());
+    EXPECT_EQ(reparsed->href(), url->href());
+  }
+}
+
 TEST(PathSegments, OpaquePathsAreLeftAlone) {
   auto url = Url::parse("mailto:someone@example.com");
   ASSERT_TRUE(url.has_value());
