@@ -52,3 +52,50 @@ export async function keepScreenshot(driver, name) {
   await mkdir(outputFolder, { recursive: true });
   await writeFile(path.join(outputFolder, `${name}.png`), await driver.takeScreenshot(), "base64");
 }
+
+// The control of the form field whose caption is `caption`.
+export async function field(driver, caption) {
+  const found = await driver.executeScript(
+    `return [...document.querySelectorAll('.connection-form label')].find((label) => label.firstChild?.textContent === arguments[0])?.querySelector('input, select') ?? null;`,
+    caption,
+  );
+  if (!found) {
+    throw new Error(`no form field ${JSON.stringify(caption)}`);
+  }
+  return found;
+}
+
+// Types into a field as a user does, after emptying it; `submit` ends with Enter.
+export async function typeInto(driver, caption, text, { submit = false } = {}) {
+  const input = await field(driver, caption);
+  await input.clear();
+  await input.sendKeys(submit ? `${text}\uE007` : text);
+  return input;
+}
+
+export async function choose(driver, caption, optionText) {
+  const select = await field(driver, caption);
+  const options = await select.findElements({ css: "option" });
+  for (const option of options) {
+    if ((await option.getText()) === optionText) {
+      await option.click();
+      return;
+    }
+  }
+  throw new Error(`no option ${JSON.stringify(optionText)} in ${JSON.stringify(caption)}`);
+}
+
+// What the page shows: its title, the form's error, the detail lines, the home summary.
+export const shown = (driver) =>
+  driver.executeScript(`const lines = (selector) => [...document.querySelectorAll(selector + ' .detail-line')].map((line) => [...line.children].map((part) => part.textContent));
+    return {
+      page: document.querySelector('h1')?.textContent,
+      formError: document.querySelector('.connection-form .error')?.textContent ?? null,
+      errors: [...document.querySelectorAll('main .error')].map((element) => element.textContent),
+      details: lines('main .detail-surface:not(.home-status)'),
+      summary: lines('.home-status'),
+      doors: [...document.querySelectorAll('.home-door, .home-agents')].map((door) => [(door.querySelector('.door-copy strong') ?? door.querySelector(':scope > span'))?.textContent, door.querySelector('small')?.textContent]),
+      health: document.querySelector('.health')?.textContent,
+      saved: localStorage.getItem('palvane.connections.v2'),
+      storage: JSON.stringify({ ...localStorage }),
+    };`);
