@@ -25,6 +25,7 @@ export async function startFakeCore({ host = "127.0.0.1", port = 7437, state = {
   };
   return {
     origin,
+    state: () => control("GET", "state"),
     configure: (changes) => control("POST", "state", changes),
     reset: async (changes = state) => {
       await control("POST", "reset");
