@@ -22,8 +22,8 @@ before(async () => {
   });
 });
 after(() => {
-  local.stop();
-  screen.stop();
+  local?.stop();
+  screen?.stop();
 });
 
 const cloudEntry = { id: "c2", name: "Gateway", endpoint: "http://127.0.0.3:7437/api", kind: "cloud", authenticated: true, authMode: "bearer" };

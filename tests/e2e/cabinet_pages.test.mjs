@@ -25,9 +25,9 @@ before(async () => {
   remote = await startFakeCore({ host: "127.0.0.2", state: remoteState });
 });
 after(() => {
-  local.stop();
-  remote.stop();
-  screen.stop();
+  local?.stop();
+  remote?.stop();
+  screen?.stop();
 });
 
 const waitShown = (driver, what, check) =>

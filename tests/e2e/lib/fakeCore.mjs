@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 const server = fileURLToPath(new URL("../../fixtures/core/server.mjs", import.meta.url));
 
 export async function startFakeCore({ host = "127.0.0.1", port = 7437, state = {} } = {}) {
-  const child = spawn(process.execPath, [server, "--host", host, "--port", String(port), "--state", JSON.stringify(state), "--exit-with-stdin"], {
+  const child = spawn(process.execPath, [server, "--host", host, "--port", String(port), "--exit-with-stdin"], {
     stdio: ["pipe", "pipe", "inherit"],
   });
   await new Promise((resolve) => child.stdout.once("data", resolve));
@@ -23,6 +23,8 @@ export async function startFakeCore({ host = "127.0.0.1", port = 7437, state = {
     }
     return value;
   };
+  // The state goes through the control route: a hostile one is too large for a command line.
+  await control("POST", "state", state);
   return {
     origin,
     state: () => control("GET", "state"),
