@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before } from "node:test";
 
 import { startFakeCore } from "./lib/fakeCore.mjs";
-import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
+import { e2eTest, run, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
 import { choose, click, field, goHome, keepScreenshot, openCabinet, shown, typeInto } from "./lib/pages.mjs";
 
 const LOCAL_UNAVAILABLE = "Palvane Core is not available on this computer. Install or start Core, then try again. ";
@@ -174,4 +174,24 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   const open = await waitShown(driver, "the open cabinet", (now) => now.page === "Remote open");
   assert.equal(Object.fromEntries(open.details).Authentication, "None");
   assert.deepEqual(savedList(open).at(-1), { id, name: "Remote open", endpoint: "http://127.0.0.2:7437", kind: "memory", authenticated: false });
+});
+
+e2eTest("Keep after the saved credential was removed from the keyring asks for it again", async (state) => {
+  await remote.reset(remoteState);
+  const { driver } = await startPanel(state, screen.display, "keep-missing");
+  await waitShown(driver, "the page", (now) => now.saved === "[]");
+  await newConnection(driver, "Remote", "http://127.0.0.2:7437");
+  await choose(driver, "Authentication", "Cabinet token");
+  await typeInto(driver, "Cabinet token", "tok-1", { submit: true });
+  const saved = await waitShown(driver, "the saved cabinet", (now) => now.page === "Remote");
+  const [entry] = savedList(saved);
+  const cleared = await run("secret-tool", ["clear", "service", "Palvane Companion", "user", `${entry.id}|${entry.endpoint}`]);
+  assert.equal(cleared.code, 0, cleared.stderr);
+
+  await click(driver, "Edit connection");
+  await waitShown(driver, "the edit form", (now) => now.page === "Edit connection");
+  await typeInto(driver, "Name", "Remote renamed", { submit: true });
+  const missing = await waitShown(driver, "the native sentence", (now) => now.formError !== null);
+  assert.equal(missing.formError, "The saved credential is missing. Enter it again to reconnect.");
+  assert.deepEqual(savedList(missing), [entry]);
 });
