@@ -3,6 +3,8 @@
 import assert from "node:assert/strict";
 import { after, before } from "node:test";
 
+import { Key } from "selenium-webdriver";
+
 import { auditPage, tabWalk } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
@@ -57,6 +59,13 @@ async function walkPages(t, state, theme, env) {
   await check(driver, t, theme, "cabinets", findings);
 
   await openCabinet(driver, "On this PC");
+  // The disclosure opens from the keyboard, by Enter and by Space.
+  const summary = await driver.findElement({ css: "details.disconnect summary" });
+  const opened = () => driver.executeScript("return document.querySelector('details.disconnect').open;");
+  await summary.sendKeys(Key.ENTER);
+  assert.equal(await opened(), true);
+  await summary.sendKeys(Key.SPACE);
+  assert.equal(await opened(), false);
   await check(driver, t, theme, "cabinet", findings);
   await openCabinet(driver, "Gateway");
   await check(driver, t, theme, "cabinet-cloud", findings);

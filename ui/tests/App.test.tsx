@@ -178,6 +178,26 @@ describe("App frame", () => {
     ]);
   });
 
+  it("home leads to the cabinets, to the agents with a new scan, and to the add-ons without the error line", async () => {
+    seed([desk]);
+    shell.answers.set("agent_status", () => [{ entries: 1 }]);
+    shell.answers.set("open_console", () => {
+      throw "No browser could be started.";
+    });
+    render(<App />);
+    await waitFor(() => expect(screen.getByRole("button", { name: /^Cabinets/ }).textContent).toBe("Cabinets1 of 1 available"));
+    expect(screen.getByRole("button", { name: /^Agents/ }).textContent).toBe("Agents1 setup reference");
+    expect(screen.getByRole("group", { name: "Desk health" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /^Agents/ }));
+    await waitFor(() => expect(shell.callsOf("agent_status")).toHaveLength(2));
+    fireEvent.click(screen.getByRole("button", { name: "Palvane home" }));
+    fireEvent.click(screen.getByRole("button", { name: "Open Console" }));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("No browser could be started."));
+    fireEvent.click(screen.getByRole("button", { name: /^Add-ons/ }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByRole("heading").textContent).toBe("addons");
+  });
+
   it("uses this PC, or explains why it cannot", async () => {
     shell.answers.set("connect_cabinet", () => {
       throw "Could not reach 127.0.0.1:7437.";
