@@ -318,6 +318,7 @@ export function App() {
         )}
         {page === "cabinet" && detail && (
           <CabinetPage
+            key={detail.id}
             connection={detail}
             state={states[detail.id]}
             active={detail.id === activeId}
