@@ -38,6 +38,10 @@ const waitShown = (driver, what, check) =>
 
 const savedList = (now) => JSON.parse(now.saved ?? "[]");
 
+// A saved connection's page, once the list is written too: that happens after the page is drawn.
+const savedPage = (driver, name) =>
+  waitShown(driver, `the page of ${name}`, (now) => now.page === name && savedList(now).some((record) => record.name === name));
+
 e2eTest("a first run: the two doors, this PC refused while its Core fails, then used", async (state) => {
   await local.reset({ faults: { health: { status: 503, json: { error: "Starting." } } } });
   const { driver } = await startPanel(state, screen.display, "first-run");
@@ -57,7 +61,7 @@ e2eTest("a first run: the two doors, this PC refused while its Core fails, then 
 
   await local.reset({});
   await click(driver, "Use Palvane on this PCConnect to an existing local Core installation");
-  const page = await waitShown(driver, "this PC's cabinet page", (now) => now.page === "On this PC" && now.details[2]?.[1] !== "—");
+  const page = await waitShown(driver, "this PC's cabinet page", (now) => now.page === "On this PC" && now.details[2]?.[1] !== "—" && savedList(now).length === 1);
   const details = Object.fromEntries(page.details);
   assert.equal(details["Core version"], "1.4.0");
   assert.match(details["Round trip"], /^\d+ ms$/);
@@ -113,7 +117,7 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   assert.equal(wrong.saved, "[]");
 
   await typeInto(driver, "Cabinet token", "tok-1", { submit: true });
-  const saved = await waitShown(driver, "the saved cabinet", (now) => now.page === "Remote");
+  const saved = await savedPage(driver, "Remote");
   const [entry] = savedList(saved);
   assert.deepEqual({ ...entry, id: undefined }, { id: undefined, name: "Remote", endpoint: "http://127.0.0.2:7437", kind: "memory", authenticated: true, authMode: "bearer" });
   const bearer = await waitFor(async () => (await remoteRequests()).find((request) => request.headers.authorization === "Bearer tok-1"), "a probe with the token");
@@ -126,7 +130,7 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   await keepScreenshot(driver, "form-basic-light");
   await typeInto(driver, "Username", "ann");
   await typeInto(driver, "Password", " pw 1 ", { submit: true });
-  const basic = await waitShown(driver, "the basic cabinet", (now) => now.page === "Remote basic");
+  const basic = await savedPage(driver, "Remote basic");
   assert.equal(Object.fromEntries(basic.details).Authentication, "Saved credential");
   const expected = `Basic ${Buffer.from("ann: pw 1 ").toString("base64")}`;
   await waitFor(async () => (await remoteRequests()).some((request) => request.headers.authorization === expected), "a probe with the password");
@@ -148,7 +152,7 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   assert.deepEqual((await remote.requests()).slice(before).filter((request) => request.path !== "/health"), []);
 
   await typeInto(driver, "API address", "http://127.0.0.2:7437", { submit: true });
-  const paired = await waitShown(driver, "the paired cabinet", (now) => now.page === "Paired");
+  const paired = await savedPage(driver, "Paired");
   assert.equal(Object.fromEntries(paired.details).Authentication, "Paired cabinet access");
   await waitFor(async () => (await remoteRequests()).some((request) => request.headers["x-palvane-client-token"] === shareToken), "a probe with the share token");
   assert.equal(paired.storage.includes(shareToken), false);
@@ -162,7 +166,7 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   await keepScreenshot(driver, "form-edit-light");
   assert.equal(await driver.executeScript("return arguments[0].selectedOptions[0].textContent;", await field(driver, "Authentication")), "Keep saved credential");
   await typeInto(driver, "Name", "Remote again", { submit: true });
-  const edited = await waitShown(driver, "the edited cabinet", (now) => now.page === "Remote again");
+  const edited = await savedPage(driver, "Remote again");
   assert.deepEqual(savedList(edited).at(-1), { id, name: "Remote again", endpoint: "http://127.0.0.2:7437", kind: "memory", authenticated: true, authMode: "bearer" });
 
   // No authentication, once the cabinet asks for none: "None", and probes without the token.
@@ -171,9 +175,20 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   await waitShown(driver, "the edit form", (now) => now.page === "Edit connection");
   await choose(driver, "Authentication", "No authentication");
   await typeInto(driver, "Name", "Remote open", { submit: true });
-  const open = await waitShown(driver, "the open cabinet", (now) => now.page === "Remote open");
+  const open = await savedPage(driver, "Remote open");
   assert.equal(Object.fromEntries(open.details).Authentication, "None");
   assert.deepEqual(savedList(open).at(-1), { id, name: "Remote open", endpoint: "http://127.0.0.2:7437", kind: "memory", authenticated: false });
+  // Probes of the open entry carry nothing; once one has come, a fresh refresh sends no token.
+  const bare = (request) => request.headers.authorization === undefined && request.headers["x-palvane-client-token"] === undefined;
+  await waitFor(async () => (await remoteRequests()).some(bare), "a probe without a credential");
+  const seen = (await remoteRequests()).length;
+  await driver.executeScript("document.querySelector('[aria-label=\"Refresh cabinets\"]').click();");
+  const fresh = await waitFor(async () => {
+    const now = (await remoteRequests()).slice(seen);
+    return now.length >= 3 && now;
+  }, "a refresh of the three remote entries");
+  assert.equal(fresh.filter((request) => request.headers.authorization === "Bearer tok-1").length, 0);
+  assert.equal(fresh.filter(bare).length, 1);
 });
 
 e2eTest("Keep after the saved credential was removed from the keyring asks for it again", async (state) => {
@@ -183,7 +198,7 @@ e2eTest("Keep after the saved credential was removed from the keyring asks for i
   await newConnection(driver, "Remote", "http://127.0.0.2:7437");
   await choose(driver, "Authentication", "Cabinet token");
   await typeInto(driver, "Cabinet token", "tok-1", { submit: true });
-  const saved = await waitShown(driver, "the saved cabinet", (now) => now.page === "Remote");
+  const saved = await savedPage(driver, "Remote");
   const [entry] = savedList(saved);
   const cleared = await run("secret-tool", ["clear", "service", "Palvane Companion", "user", `${entry.id}|${entry.endpoint}`]);
   assert.equal(cleared.code, 0, cleared.stderr);

@@ -118,7 +118,11 @@ e2eTest("Disconnect of the only cabinet empties the list and both selection keys
   await openCabinet(driver, "Study");
   await driver.executeScript("document.querySelector('details.disconnect summary').click();");
   await click(driver, "Disconnect");
-  await waitFor(async () => (await shown(driver)).page === "Cabinets", "the cabinets page");
+  // The list is written once the page is drawn.
+  await waitFor(async () => {
+    const now = await shown(driver);
+    return now.page === "Cabinets" && now.saved === "[]";
+  }, "the cabinets page and the emptied list");
   const after = await driver.executeScript(`return {
     saved: localStorage.getItem('palvane.connections.v2'),
     active: localStorage.getItem('palvane.activeCabinet'),

@@ -52,7 +52,11 @@ e2eTest("hostile replies and names show as text", async (state) => {
     }
     await typeInto(driver, "Name", name);
     await typeInto(driver, "API address", address, { submit: true });
-    await waitFor(async () => (await shown(driver)).page === name, `the page of ${name}`);
+    // The list is written once the page is drawn; the next round reads it.
+    await waitFor(async () => {
+      const page = await shown(driver);
+      return page.page === name && JSON.parse(page.saved).some((record) => record.name === name);
+    }, `the page of ${name}`);
   }
 
   await goHome(driver);
