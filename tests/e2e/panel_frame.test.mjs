@@ -9,7 +9,6 @@ import { after, before } from "node:test";
 import {
   e2eTest,
   newProfile,
-  outputFolder,
   program,
   run,
   startDisplay,
@@ -17,6 +16,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
+import { click, frame, keepScreenshot, openCabinet } from "./lib/pages.mjs";
 
 const fakeCore = fileURLToPath(new URL("../fixtures/core/server.mjs", import.meta.url));
 const coreUrl = "http://127.0.0.1:7437";
@@ -42,28 +42,6 @@ after(() => {
 const healthRequests = async () => {
   const requests = await (await fetch(`${coreUrl}/__fake/requests`)).json();
   return requests.filter((request) => request.path === "/health").length;
-};
-
-const frame = (driver) =>
-  driver.executeScript(`return {
-    health: document.querySelector('.health')?.textContent,
-    footer: document.querySelector('.footer-cabinet')?.textContent,
-    refreshDisabled: document.querySelector('[aria-label="Refresh cabinets"]')?.disabled,
-    page: document.querySelector('h1')?.textContent,
-    errors: [...document.querySelectorAll('.error')].map((element) => element.textContent),
-    saved: localStorage.getItem('palvane.connections.v2'),
-    overflow: document.querySelector('main').scrollWidth - document.querySelector('main').clientWidth,
-  };`);
-
-const click = (driver, text) =>
-  driver.executeScript(
-    "[...document.querySelectorAll('button')].find((button) => button.textContent === arguments[0]).click();",
-    text,
-  );
-
-const keepScreenshot = async (driver, name) => {
-  await mkdir(outputFolder, { recursive: true });
-  await writeFile(path.join(outputFolder, `${name}.png`), await driver.takeScreenshot(), "base64");
 };
 
 e2eTest("with nothing saved the frame waits for a first cabinet", async (state) => {
@@ -112,18 +90,18 @@ e2eTest("an older saved address is imported, refreshed on showing, and Escape hi
   assert.match(saved[2].id, /^[0-9a-f-]{36}$/);
 
   // Long names and addresses wrap instead of widening the panel.
-  await click(driver, `cabinet · ${longName.toUpperCase()}`);
+  await openCabinet(driver, longName.toUpperCase());
   assert.equal((await frame(driver)).overflow, 0);
   await keepScreenshot(driver, "long-texts-light");
 
   // Nothing listens on 127.0.0.2: Offline in the header, the native sentence on its cabinet page.
-  await click(driver, "cabinet · Custom cabinet");
+  await openCabinet(driver, "Custom cabinet");
   await click(driver, "Use this cabinet");
   const offline = await waitFor(async () => {
     const now = await frame(driver);
     return now.health === "Offline" && now.errors.length > 0 && now;
   }, "the unreachable cabinet to show as offline");
-  assert.equal(offline.page, "cabinet");
+  assert.equal(offline.page, "Custom cabinet");
   assert.ok(offline.errors[0].endsWith("."), offline.errors[0]);
   assert.equal(offline.overflow, 0);
   await keepScreenshot(driver, "offline-light");
@@ -178,7 +156,7 @@ e2eTest("Open Console in the tray menu opens the active cabinet's console once",
   );
   await waitFor(async () => (await frame(driver).catch(() => undefined))?.footer === "Desk", "the saved list");
   // A change of the active cabinet must leave one subscription, following the new one.
-  await click(driver, "cabinet · Gateway");
+  await openCabinet(driver, "Gateway");
   await click(driver, "Use this cabinet");
   await waitFor(async () => (await frame(driver)).footer === "Gateway", "the new selection");
 

@@ -4,9 +4,14 @@ import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "p
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
 import { PageView } from "./frame/PageView";
+import { CabinetPage } from "./pages/CabinetPage";
+import { CabinetsPage } from "./pages/CabinetsPage";
+import { ConnectionForm } from "./pages/ConnectionForm";
+import { HomePage } from "./pages/HomePage";
 import { type CabinetState, loadCabinetState, loadLocalState } from "./lib/cabinetState";
 import { call } from "./lib/commands";
-import { type Connection, consoleUrl, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
+import { type Connection, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
+import { openConsole } from "./lib/console";
 import { errorText } from "./lib/errors";
 import { formatClock } from "./lib/format";
 import type { CoreUpdateStatus, PageId } from "./lib/frame";
@@ -48,10 +53,6 @@ function withStore(action: (storage: Storage) => void): void {
   } catch {
     // The list stays in memory for this run.
   }
-}
-
-export function openConsole(connection: Connection, account = false): Promise<unknown> {
-  return call("open_console", { endpoint: consoleUrl(connection, account) });
 }
 
 export function App() {
@@ -285,33 +286,77 @@ export function App() {
             {pageError}
           </div>
         )}
-        <PageView
-          page={page}
-          connections={connections}
-          states={states}
-          detail={detail}
-          shownBox={shownBox}
-          editing={editing}
-          formCloud={formCloud}
-          open={(next) => {
-            if (next === "agents") {
+        {page === "home" && (
+          <HomePage
+            connections={connections}
+            states={states}
+            active={active}
+            activeSnapshot={activeSnapshot}
+            refreshing={refreshing}
+            agents={agents}
+            agentsBusy={agentsBusy}
+            openCabinets={() => dispatch({ type: "open", page: "cabinets" })}
+            openAgents={() => {
+              dispatch({ type: "open", page: "agents" });
               scanAgents();
-            }
-            dispatch({ type: "open", page: next });
-          }}
-          openDetail={(connection) => dispatch({ type: "showCabinet", id: connection.id })}
-          openBox={(connection, record) => dispatch({ type: "showTabulet", cabinetId: connection.id, record })}
-          edit={(connection) => dispatch({ type: "editConnection", connection })}
-          openConnectionForm={openConnectionForm}
-          useThisPc={useThisPc}
-          choose={selectCabinet}
-          forget={forgetConnection}
-          save={saveConnection}
-          agents={agents}
-          agentsBusy={agentsBusy}
-          scanAgents={scanAgents}
-          localState={localState}
-        />
+            }}
+            openAddons={() => dispatch({ type: "open", page: "addons" })}
+            useThisPc={() => useThisPc()}
+            connectAnother={() => openConnectionForm(false)}
+            openSetting={() => openSettings("search-by-meaning")}
+          />
+        )}
+        {page === "cabinets" && (
+          <CabinetsPage
+            connections={connections}
+            states={states}
+            activeId={active?.id ?? ""}
+            detail={(connection) => dispatch({ type: "showCabinet", id: connection.id })}
+            box={(connection, record) => dispatch({ type: "showTabulet", cabinetId: connection.id, record })}
+            add={openConnectionForm}
+          />
+        )}
+        {page === "cabinet" && detail && (
+          <CabinetPage
+            key={detail.id}
+            connection={detail}
+            state={states[detail.id]}
+            active={detail.id === activeId}
+            choose={() => selectCabinet(detail)}
+            edit={() => dispatch({ type: "editConnection", connection: detail })}
+            forget={() => forgetConnection(detail)}
+            report={(text) => dispatch({ type: "failed", error: text })}
+          />
+        )}
+        {page === "connect" && (
+          <ConnectionForm
+            key={`${editing?.id ?? ""}:${formCloud}`}
+            initial={editing}
+            cloud={formCloud}
+            save={saveConnection}
+            cancel={() => dispatch({ type: "back" })}
+          />
+        )}
+        {(page === "box" || page === "addons" || page === "agents" || page === "settings") && (
+          <PageView
+            page={page}
+            connections={connections}
+            shownBox={shownBox}
+            open={(next) => {
+              if (next === "agents") {
+                scanAgents();
+              }
+              dispatch({ type: "open", page: next });
+            }}
+            openDetail={(connection) => dispatch({ type: "showCabinet", id: connection.id })}
+            openConnectionForm={openConnectionForm}
+            useThisPc={useThisPc}
+            agents={agents}
+            agentsBusy={agentsBusy}
+            scanAgents={scanAgents}
+            localState={localState}
+          />
+        )}
       </main>
       <Footer
         active={active}

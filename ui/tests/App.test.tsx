@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { App } from "../src/App";
@@ -29,6 +29,17 @@ const seed = (list: unknown[]) => localStorage.setItem(CONNECTIONS_KEY, JSON.str
 const desk = { id: "d1", name: "Desk", endpoint: "http://10.0.0.2:7437", kind: "memory", authenticated: false };
 const lab = { id: "l2", name: "Lab", endpoint: "https://lab.example/api", kind: "cloud", authenticated: true };
 
+// From home, through the Cabinets door, to the named cabinet's page.
+function openCabinet(name: string) {
+  fireEvent.click(screen.getByRole("button", { name: /^Cabinets/ }));
+  fireEvent.click(within(document.querySelector("main")!).getByRole("button", { name: new RegExp(`^${name}`) }));
+}
+
+function disconnect() {
+  fireEvent.click(screen.getByText("Disconnect this cabinet"));
+  fireEvent.click(screen.getByRole("button", { name: "Disconnect" }));
+}
+
 describe("App frame", () => {
   it("draws the brand: the home button with the mark and the word", () => {
     const { container } = render(<App />);
@@ -50,7 +61,7 @@ describe("App frame", () => {
     expect(screen.getByRole("button", { name: "Refresh cabinets" })).toHaveProperty("disabled", true);
     expect(screen.queryByRole("button", { name: "Open Console" })).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: /Connect a cabinet/ }));
-    expect(screen.getByRole("heading").textContent).toBe("connect");
+    expect(screen.getByRole("heading").textContent).toBe("Connect a cabinet");
     expect(screen.getByRole("button", { name: /Cabinets/ })).toBeTruthy();
     // Only the built-in entry is probed.
     await waitFor(() => expect(shell.callsOf("cabinet_snapshot")).toEqual([{ id: "local", endpoint: "http://127.0.0.1:7437" }]));
@@ -106,7 +117,7 @@ describe("App frame", () => {
     render(<App />);
     await waitFor(() => expect(shell.callsOf("plugin:event|listen")).toHaveLength(1));
     // Change the selection; the one subscription follows it.
-    fireEvent.click(screen.getByRole("button", { name: "cabinet · Desk" }));
+    openCabinet("Desk");
     fireEvent.click(screen.getByRole("button", { name: "Use this cabinet" }));
     await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBe("d1"));
     shell.emit("open-console", null);
@@ -144,7 +155,7 @@ describe("App frame", () => {
     fireEvent.click(badge);
     expect(screen.getByRole("heading").textContent).toBe("settings");
     fireEvent.click(screen.getByRole("button", { name: /Home/ }));
-    expect(screen.getByRole("heading").textContent).toBe("home");
+    expect(screen.getByRole("heading").textContent).toBe("Let's Get Palvane");
   });
 
   it("forgets the selected cabinet: the next becomes active; the last clears both keys", async () => {
@@ -152,12 +163,12 @@ describe("App frame", () => {
     shell.answers.set("forget_cabinet", () => null);
     render(<App />);
     await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBe("d1"));
-    fireEvent.click(screen.getByRole("button", { name: "cabinet · Desk" }));
-    fireEvent.click(screen.getByRole("button", { name: "Forget" }));
+    openCabinet("Desk");
+    disconnect();
     await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBe("l2"));
-    expect(screen.getByRole("heading").textContent).toBe("cabinets");
-    fireEvent.click(screen.getByRole("button", { name: "cabinet · Lab" }));
-    fireEvent.click(screen.getByRole("button", { name: "Forget" }));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Cabinets");
+    fireEvent.click(within(document.querySelector("main")!).getByRole("button", { name: /^Lab/ }));
+    disconnect();
     await waitFor(() => expect(localStorage.getItem(ACTIVE_KEY)).toBeNull());
     expect(localStorage.getItem(ENDPOINT_KEY)).toBeNull();
     expect(localStorage.getItem(CONNECTIONS_KEY)).toBe("[]");
@@ -167,20 +178,40 @@ describe("App frame", () => {
     ]);
   });
 
+  it("home leads to the cabinets, to the agents with a new scan, and to the add-ons without the error line", async () => {
+    seed([desk]);
+    shell.answers.set("agent_status", () => [{ entries: 1 }]);
+    shell.answers.set("open_console", () => {
+      throw "No browser could be started.";
+    });
+    render(<App />);
+    await waitFor(() => expect(screen.getByRole("button", { name: /^Cabinets/ }).textContent).toBe("Cabinets1 of 1 available"));
+    expect(screen.getByRole("button", { name: /^Agents/ }).textContent).toBe("Agents1 setup reference");
+    expect(screen.getByRole("group", { name: "Desk health" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /^Agents/ }));
+    await waitFor(() => expect(shell.callsOf("agent_status")).toHaveLength(2));
+    fireEvent.click(screen.getByRole("button", { name: "Palvane home" }));
+    fireEvent.click(screen.getByRole("button", { name: "Open Console" }));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("No browser could be started."));
+    fireEvent.click(screen.getByRole("button", { name: /^Add-ons/ }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByRole("heading").textContent).toBe("addons");
+  });
+
   it("uses this PC, or explains why it cannot", async () => {
     shell.answers.set("connect_cabinet", () => {
       throw "Could not reach 127.0.0.1:7437.";
     });
     render(<App />);
-    fireEvent.click(screen.getByRole("button", { name: "Use this PC" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Use Palvane on this PC/ }));
     await waitFor(() =>
       expect(screen.getByRole("alert").textContent).toBe(
         "Palvane Core is not available on this computer. Install or start Core, then try again. Could not reach 127.0.0.1:7437.",
       ),
     );
     shell.answers.set("connect_cabinet", () => snapshotOk);
-    fireEvent.click(screen.getByRole("button", { name: "Use this PC" }));
-    await waitFor(() => expect(screen.getByRole("heading").textContent).toBe("cabinet"));
+    fireEvent.click(screen.getByRole("button", { name: /^Use Palvane on this PC/ }));
+    await waitFor(() => expect(screen.getByRole("heading").textContent).toBe("On this PC"));
     expect(shell.callsOf("connect_cabinet")[1]).toEqual({ id: "local", endpoint: "http://127.0.0.1:7437", auth: null, keepCredentials: false });
     await waitFor(() =>
       expect(JSON.parse(localStorage.getItem(CONNECTIONS_KEY)!)).toEqual([

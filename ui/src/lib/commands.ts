@@ -27,6 +27,7 @@ export interface Answers {
   connect_cabinet: CabinetSnapshot;
   cabinet_snapshot: CabinetSnapshot;
   cabinet_tabulet: unknown;
+  cabinet_addons: unknown;
   agent_status: unknown[];
   core_update_status: CoreUpdateStatus;
 }
@@ -40,6 +41,7 @@ export const COMMANDS = {
   connect_cabinet: { id: "text", endpoint: "text", auth: "credential_or_null", keepCredentials: "yes_no" },
   cabinet_snapshot: { id: "text", endpoint: "text" },
   cabinet_tabulet: { id: "text", endpoint: "text", action: "text", name: "optional_text" },
+  cabinet_addons: { id: "text", endpoint: "text", action: "text", addon: "optional_text", device: "optional_text" },
   agent_status: {},
   core_update_status: { endpoint: "text" },
 } as const satisfies Record<CommandName, Record<string, ArgKind>>;
