@@ -181,11 +181,18 @@ e2eTest("a remote cabinet: by token, by user name and password, by a pairing cod
   // Probes of the open entry carry nothing; once one has come, a fresh refresh sends no token.
   const bare = (request) => request.headers.authorization === undefined && request.headers["x-palvane-client-token"] === undefined;
   await waitFor(async () => (await remoteRequests()).some(bare), "a probe without a credential");
-  const seen = (await remoteRequests()).length;
-  await driver.executeScript("document.querySelector('[aria-label=\"Refresh cabinets\"]').click();");
+  // The button is disabled while a refresh of the page's own runs, and a click then does nothing:
+  // count, then click once it is enabled, so that what follows is this one refresh.
+  let seen = 0;
+  await waitFor(async () => {
+    seen = (await remoteRequests()).length;
+    return driver.executeScript(
+      "const button = document.querySelector('[aria-label=\"Refresh cabinets\"]'); if (button.disabled) return false; button.click(); return true;",
+    );
+  }, "the refresh button to take a click");
   const fresh = await waitFor(async () => {
     const now = (await remoteRequests()).slice(seen);
-    return now.length >= 3 && now;
+    return now.length >= 3 && now.slice(0, 3);
   }, "a refresh of the three remote entries");
   assert.equal(fresh.filter((request) => request.headers.authorization === "Bearer tok-1").length, 0);
   assert.equal(fresh.filter(bare).length, 1);
