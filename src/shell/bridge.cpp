@@ -63,7 +63,8 @@ void Bridge::call(const CommandContext& context, std::string name, json::Value a
   for (const auto table : tables_) {
     const auto found = std::ranges::find(table, std::string_view(name), &Command::name);
     if (found != table.end()) {
-      dispatch_command(table, runtime_, context, {std::move(name), std::move(args), respond});
+      run_command(*found, runtime_, context,
+                  {std::move(name), std::move(args), std::move(respond)});
       return;
     }
   }

@@ -11,16 +11,20 @@ bool dispatch_command(std::span<const Command> table, TaskRuntime& runtime,
   if (found == table.end()) {
     return false;
   }
-  const Command& command = *found;
+  run_command(*found, runtime, context, std::move(call));
+  return true;
+}
+
+void run_command(const Command& command, TaskRuntime& runtime, const CommandContext& context,
+                 CommandCall call) {
   if (command.runs_on == RunsOn::main_thread) {
     call.respond(command.run(call.args, context));
-    return true;
+    return;
   }
   // The table outlives every task: it is static, or owned by whoever owns the runtime.
   runtime.spawn([&command, context, call = std::move(call)] {
     call.respond(command.run(call.args, context));
   });
-  return true;
 }
 
 std::string command_not_found(std::string_view name) {

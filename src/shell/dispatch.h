@@ -24,6 +24,10 @@ struct CommandCall {
 bool dispatch_command(std::span<const Command> table, TaskRuntime& runtime,
                       const CommandContext& context, CommandCall call);
 
+// Runs one command found already: at once on this thread, or as a task of its own.
+void run_command(const Command& command, TaskRuntime& runtime, const CommandContext& context,
+                 CommandCall call);
+
 std::string command_not_found(std::string_view name);
 
 } // namespace palvane::shell
