@@ -4,7 +4,9 @@
 
 namespace palvane::shell {
 
-TaskRuntime::TaskRuntime(std::chrono::milliseconds idle_linger) : idle_linger_(idle_linger) {}
+TaskRuntime::TaskRuntime(std::chrono::milliseconds idle_linger,
+                         std::chrono::microseconds awake_wait)
+    : idle_linger_(idle_linger), awake_wait_(awake_wait) {}
 
 TaskRuntime::~TaskRuntime() {
   std::unique_lock lock(mutex_);
@@ -16,6 +18,7 @@ TaskRuntime::~TaskRuntime() {
 void TaskRuntime::spawn(Task task) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(task));
+  queued_.store(queue_.size(), std::memory_order_release);
   if (idle_ >= queue_.size()) {
     task_ready_.notify_one();
     return;
@@ -38,8 +41,7 @@ void TaskRuntime::work() {
         break;
       }
       ++idle_;
-      const bool woken =
-          task_ready_.wait_for(lock, idle_linger_, [this] { return !queue_.empty() || stopping_; });
+      const bool woken = wait_for_task(lock);
       --idle_;
       if (!woken) {
         break;
@@ -48,6 +50,7 @@ void TaskRuntime::work() {
     }
     Task task = std::move(queue_.front());
     queue_.pop_front();
+    queued_.store(queue_.size(), std::memory_order_relaxed);
     lock.unlock();
     task();
     task = nullptr; // release what the task captured before the runtime may be gone
@@ -55,6 +58,18 @@ void TaskRuntime::work() {
   }
   --workers_;
   worker_ended_.notify_all();
+}
+
+bool TaskRuntime::wait_for_task(std::unique_lock<std::mutex>& lock) {
+  // Counted idle already, so a task queued meanwhile is left to this worker, not a new thread.
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + awake_wait_;
+  while (queued_.load(std::memory_order_acquire) == 0 && !stopping_ &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+  }
+  lock.lock();
+  return task_ready_.wait_for(lock, idle_linger_, [this] { return !queue_.empty() || stopping_; });
 }
 
 } // namespace palvane::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -15,7 +16,10 @@ class TaskRuntime {
 public:
   using Task = std::function<void()>;
 
-  explicit TaskRuntime(std::chrono::milliseconds idle_linger = std::chrono::seconds(30));
+  // A worker that has just finished stays awake for `awake_wait` before it sleeps: the next call of
+  // a series then starts without a wake-up, which on a loaded machine costs more than the call.
+  explicit TaskRuntime(std::chrono::milliseconds idle_linger = std::chrono::seconds(30),
+                       std::chrono::microseconds awake_wait = std::chrono::microseconds(200));
   // Waits for every task already started or queued to finish.
   ~TaskRuntime();
   TaskRuntime(const TaskRuntime&) = delete;
@@ -28,15 +32,20 @@ public:
 
 private:
   void work();
+  // Called with the lock held and no task queued; false once the worker should end.
+  bool wait_for_task(std::unique_lock<std::mutex>& lock);
 
   const std::chrono::milliseconds idle_linger_;
+  const std::chrono::microseconds awake_wait_;
   mutable std::mutex mutex_;
   std::condition_variable task_ready_;
   std::condition_variable worker_ended_;
   std::deque<Task> queue_;
+  // The queue's length, for a worker that watches it without the lock.
+  std::atomic<std::size_t> queued_ = 0;
   std::size_t workers_ = 0;
   std::size_t idle_ = 0;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_ = false;
 };
 
 } // namespace palvane::shell

@@ -1,6 +1,7 @@
 #include "shell/task_runtime.h"
 
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -33,6 +34,25 @@ TEST(TaskRuntime, IdleWorkersEnd) {
   }
   EXPECT_TRUE(done);
   EXPECT_EQ(runtime.worker_count(), 0u);
+}
+
+// A worker waiting awake for the next task of a series still ends with the runtime, rather
+// than when its wait runs out.
+TEST(TaskRuntime, AwakeWaitEndsWithTheRuntime) {
+  std::atomic<int> finished = 0;
+  {
+    TaskRuntime runtime(30s, std::chrono::hours(1));
+    for (int i = 0; i < 50; ++i) {
+      std::promise<void> done;
+      auto answered = done.get_future();
+      runtime.spawn([&finished, &done] {
+        ++finished;
+        done.set_value();
+      });
+      answered.get();
+    }
+  }
+  EXPECT_EQ(finished, 50);
 }
 
 } // namespace
