@@ -3,9 +3,12 @@
 // panel's corner is (1280 − 372, 800 − 632).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { stat } from "node:fs/promises";
+import path from "node:path";
 import { after, before } from "node:test";
 import {
   e2eTest,
+  identifier,
   newProfile,
   program,
   programEnv,
@@ -133,6 +136,32 @@ e2eTest("a second start shows the panel at the primary corner; Quit Palvane ends
 
   await pickMenuItem("Up");
   assert.deepEqual(await ended, { code: 0, signal: null });
+});
+
+// The web view leaves the identifier's cache folder open to others; a start that finds no
+// XDG_RUNTIME_DIR and so keeps its lock in the cache folder still runs after it.
+e2eTest("after a run with XDG_RUNTIME_DIR is quit, a start without it runs", async (state) => {
+  state.display = screen.display;
+  const profile = await newProfile("tray-no-runtime");
+  const startAndQuit = async (env) => {
+    const child = spawn(program, [], { env, stdio: ["ignore", "ignore", "inherit"] });
+    let ended = null;
+    child.on("exit", (code, signal) => (ended = { code, signal }));
+    state.defer(() => ended === null && child.kill());
+    // A start that fails ends before it shows anything.
+    await waitFor(
+      async () => ended !== null || (await visiblePanelWindows(screen.display)).length === 1,
+      "the panel to show or the program to end",
+    );
+    assert.equal(ended, null, "the program runs");
+    await pickMenuItem("Up");
+    assert.deepEqual(await waitFor(() => ended, "the program to quit"), { code: 0, signal: null });
+  };
+
+  await startAndQuit(programEnv(profile, screen.display));
+  const webCache = path.join(profile.home, ".cache", identifier);
+  assert.equal((await stat(path.join(webCache, "web"))).isDirectory(), true, "the web view's cache folder is there");
+  await startAndQuit(programEnv(profile, screen.display, { XDG_RUNTIME_DIR: undefined }));
 });
 
 // Twice the pixels: the work area is 1280 × 800 physical pixels at scale 2, so the margin is 24

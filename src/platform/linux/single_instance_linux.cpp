@@ -1,5 +1,5 @@
-// The first copy holds an flock on <runtime>/<identifier>/lock and listens on a unix socket in the
-// same private folder. A later copy that finds the lock taken connects, sends its arguments and
+// The first copy holds an flock on <lock folder>/lock and listens on a unix socket in the same
+// private folder. A later copy that finds the lock taken connects, sends its arguments and
 // working folder as one JSON text, and waits for "ok".
 #include "platform/env.h"
 #include "platform/linux/descriptor.h"
@@ -34,16 +34,19 @@ std::string describe(std::string_view what, const std::filesystem::path& path, i
   return std::string(what) + " " + path.string() + ": " + system_error_text(error);
 }
 
-// XDG_RUNTIME_DIR, or where GLib falls back to without it: the user's cache folder.
-std::expected<std::filesystem::path, std::string> runtime_folder() {
+// $XDG_RUNTIME_DIR/<identifier> is the program's own. Without XDG_RUNTIME_DIR it falls back, as
+// GLib does, to the user's cache folder; there the <identifier> folder is the web view's cache
+// base, which the engine leaves open to others, so the lock takes a folder of its own inside it.
+std::expected<std::filesystem::path, std::string> lock_folder(std::string_view identifier) {
+  const std::string name(identifier);
   if (auto runtime = env_path("XDG_RUNTIME_DIR"); runtime && runtime->is_absolute()) {
-    return *runtime;
+    return *runtime / name;
   }
   if (auto cache = env_path("XDG_CACHE_HOME"); cache && cache->is_absolute()) {
-    return *cache;
+    return *cache / name / "instance";
   }
   if (auto home = env_path("HOME"); home && home->is_absolute()) {
-    return *home / ".cache";
+    return *home / ".cache" / name / "instance";
   }
   return std::unexpected(
       std::string("no folder for the single-instance lock: XDG_RUNTIME_DIR and HOME are unset"));
@@ -53,25 +56,29 @@ std::expected<std::filesystem::path, std::string> runtime_folder() {
 // another user owns or others may enter is refused: whoever could write there could answer
 // in this copy's place.
 std::expected<std::filesystem::path, std::string> private_folder(std::string_view identifier) {
-  auto base = runtime_folder();
-  if (!base) {
-    return std::unexpected(base.error());
+  auto folder = lock_folder(identifier);
+  if (!folder) {
+    return std::unexpected(folder.error());
   }
   std::error_code ignored;
-  std::filesystem::create_directories(*base, ignored);
-  const std::filesystem::path folder = *base / std::string(identifier);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected(describe("cannot create", folder, errno));
+  std::filesystem::create_directories(folder->parent_path(), ignored);
+  if (::mkdir(folder->c_str(), 0700) == 0) {
+    // The umask may have taken the owner's own bits away.
+    if (::chmod(folder->c_str(), 0700) != 0) {
+      return std::unexpected(describe("cannot make private", *folder, errno));
+    }
+  } else if (errno != EEXIST) {
+    return std::unexpected(describe("cannot create", *folder, errno));
   }
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) {
-    return std::unexpected(describe("cannot examine", folder, errno));
+  if (::lstat(folder->c_str(), &info) != 0) {
+    return std::unexpected(describe("cannot examine", *folder, errno));
   }
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    return std::unexpected("the single-instance folder " + folder.string() +
+    return std::unexpected("the single-instance folder " + folder->string() +
                            " is not a private folder of this user");
   }
-  return folder;
+  return *folder;
 }
 
 std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
