@@ -3,6 +3,7 @@
 #include "platform/linux/process_tree.h"
 
 #include "json/strict_json.h"
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -156,11 +157,13 @@ FakeCoreTask::~FakeCoreTask() {
   end.added_environment = {{"SystemRoot", windows_root_.string()}};
   [[maybe_unused]] const auto ended = platform::run_child(end);
 
-  const auto pids = read_pids();
-  if (!pids) {
-    return;
+  std::vector<int> pids = seen_pids_;
+  if (const auto recorded = read_pids()) {
+    pids.insert(pids.end(), {recorded->api, recorded->supervisor});
   }
-  for (const int pid : {pids->api, pids->supervisor}) {
+  std::ranges::sort(pids);
+  pids.erase(std::ranges::unique(pids).begin(), pids.end());
+  for (const int pid : pids) {
     const auto gone = [pid] {
       return !platform::process_is_running(pid);
     };
@@ -188,6 +191,7 @@ CorePids FakeCoreTask::wait_for_pids() const {
     throw std::runtime_error("the fake Core's service wrote no palvane.pid; its task's log:\n" +
                              read_file(log));
   }
+  seen_pids_.insert(seen_pids_.end(), {pids->api, pids->supervisor});
   return *pids;
 }
 

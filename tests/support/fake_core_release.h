@@ -62,8 +62,8 @@ struct CorePids {
 };
 
 // The task "Palvane" of a Windows root whose service script runs a home's fake Core. When it
-// goes, it ends the task and makes sure that no process palvane.pid names still runs: they are
-// killed, and the test fails, if they outlive the task.
+// goes, it ends the task and makes sure that no process named by palvane.pid, now or when it was
+// last read, still runs: they are killed, and the test fails, if they outlive the task.
 class FakeCoreTask {
 public:
   FakeCoreTask(const WindowsRoot& root, std::filesystem::path home);
@@ -80,6 +80,8 @@ private:
 
   std::filesystem::path windows_root_;
   std::filesystem::path home_;
+  // Kept for the end, since a test may remove the home with its palvane.pid.
+  mutable std::vector<int> seen_pids_;
 };
 
 // A fake Core installed the way Core install leaves it: the release at home/lib/<version>,
