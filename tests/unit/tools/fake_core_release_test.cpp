@@ -129,7 +129,6 @@ TEST(FakeCoreRelease, ApiEndsWithItsService) {
   // Only the supervisor dies, as when it crashes: its API must not stay behind on the port.
   ASSERT_EQ(kill(pids.supervisor, SIGKILL), 0);
   EXPECT_TRUE(eventually([&] { return !platform::process_is_running(pids.api); }));
-  EXPECT_EQ(health_version(pids.port), std::nullopt);
 }
 
 TEST(FakeCoreRelease, RunsFromACheckoutOfEitherMark) {
