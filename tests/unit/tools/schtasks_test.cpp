@@ -11,22 +11,11 @@
 namespace palvane::tools_test {
 namespace {
 
-// The scheduled-task query the Companion sends, for the task "Palvane".
-const std::string kServiceQuery =
-    "$t = Get-ScheduledTask -TaskName 'Palvane' -TaskPath '\\' -ErrorAction SilentlyContinue; "
-    "if ($t) { $a = $t.Actions[0]; [pscustomobject]@{ execute = $a.Execute; arguments = "
-    "$a.Arguments } | ConvertTo-Json -Compress }";
-
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-platform::ChildRun query_service(const testing::WindowsRoot& root) {
-  return run_tool(root, "powershell.exe",
-                  {"-NoProfile", "-NonInteractive", "-Command", kServiceQuery});
 }
 
 platform::ChildRun create(const testing::WindowsRoot& root, const std::string& name,

@@ -29,6 +29,17 @@ run_tool(const testing::WindowsRoot& root, std::string_view name,
   return *run;
 }
 
+// The scheduled-task query the Companion sends, for the task "Palvane".
+inline const std::string kServiceQuery =
+    "$t = Get-ScheduledTask -TaskName 'Palvane' -TaskPath '\\' -ErrorAction SilentlyContinue; "
+    "if ($t) { $a = $t.Actions[0]; [pscustomobject]@{ execute = $a.Execute; arguments = "
+    "$a.Arguments } | ConvertTo-Json -Compress }";
+
+inline platform::ChildRun query_service(const testing::WindowsRoot& root) {
+  return run_tool(root, "powershell.exe",
+                  {"-NoProfile", "-NonInteractive", "-Command", kServiceQuery});
+}
+
 // Waits for a condition, giving up after a while; for things that happen in other processes.
 template <typename Condition> bool eventually(Condition condition) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
