@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before } from "node:test";
 
-import { addonsShown, clickInCard, openAddons, saveConnections, waitAddons } from "./lib/addons.mjs";
+import { clickInCard, openAddons, saveConnections, waitAddons } from "./lib/addons.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
 import { hostileTraces, longText, markup, scriptUrl, watchPolicy } from "./lib/hostile.mjs";
@@ -35,6 +35,7 @@ after(() => {
 
 const clean = { elements: [], ran: [], violations: [], overflow: 0 };
 const assertClean = async (driver, where) => assert.deepEqual(await hostileTraces(driver), clean, where);
+const cardCount = (driver, count) => () => driver.executeScript("return document.querySelectorAll('main section.addon').length === arguments[0];", count);
 const connection = (id, name, endpoint) => ({ id, name, endpoint, kind: "memory" });
 
 e2eTest("hostile add-on lists and a hostile refusal show as text", async (state) => {
@@ -79,13 +80,13 @@ e2eTest("a 2,000-entry add-on list leaves Back and the footer working", async (s
   await saveConnections(driver, [connection("local", "Here", local.origin)]);
   await watchPolicy(driver);
   await openAddons(driver);
-  await waitAddons(driver, "2,000 cards", (now) => now.cards.length === 2000, { timeout: 30000 });
+  await waitFor(cardCount(driver, 2000), "2,000 cards");
   await assertClean(driver, "2,000 cards");
   await click(driver, "Home");
   assert.equal((await shown(driver)).page, "Let's Get Palvane");
   await openAddons(driver);
-  await waitAddons(driver, "2,000 cards again", (now) => now.cards.length === 2000, { timeout: 30000 });
+  await waitFor(cardCount(driver, 2000), "2,000 cards again");
   await driver.executeScript("document.querySelector('.footer-cabinet').click();");
   await waitFor(async () => (await shown(driver)).page === "Here", "the cabinet's page from the footer");
-  assert.equal((await addonsShown(driver)).cards.length, 0);
+  assert.equal(await cardCount(driver, 0)(), true);
 });

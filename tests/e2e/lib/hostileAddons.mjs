@@ -38,7 +38,7 @@ export function hostileAddonList() {
         info: { model: deep(), device: markup[0], deviceSetting: deep(), gpuBackend: markup[1] },
       },
       { id: scriptUrl, name: "Sized", state: "available", supported: true, downloadBytes: deep(), info: "info" },
-      { id: "measured", name: "Measured", state: "installing", job: { phase: "download", progress: { done: -5, total: 100 }, detail: markup[0] } },
+      { id: "measured", name: "Measured", state: "installing", job: { phase: "setup", progress: { done: -5, total: 100 }, detail: markup[0] } },
       "x",
       null,
       7,
