@@ -162,6 +162,30 @@ describe("AddonsPage", () => {
     expect(badges()).toEqual(["Available"]);
   });
 
+  it("puts an action's record on its card at once; a reply without a record leaves the card until the next read", async () => {
+    answerList([search("available"), tabulet]);
+    render(<AddonsPage connection={local} changed={() => undefined} />);
+    await settle();
+    const reread = deferred<unknown>();
+    const install = (reply: unknown) =>
+      shell.answers.set("cabinet_addons", (args) => (args.action === "list" ? reread.promise : reply));
+    install({ data: search("installing", { job: { phase: "download", progress: { done: 1_200_000, total: 2_400_000 } } }) });
+    fireEvent.click(screen.getByRole("button", { name: "Install · 2 MB" }));
+    await settle();
+    expect(badges()).toEqual(["Installing", "On"]);
+    expect(document.querySelector<HTMLElement>(".progress-bar")?.style.width).toBe("50%");
+
+    cleanup();
+    answerList([search("off")]);
+    render(<AddonsPage connection={local} changed={() => undefined} />);
+    await settle();
+    install(null);
+    fireEvent.click(screen.getByRole("button", { name: "Turn on" }));
+    await settle();
+    expect(badges()).toEqual(["Off"]);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("empties the list and reads it again for a new connection, dropping the old one's reply", async () => {
     const first = deferred<unknown>();
     shell.answers.set("cabinet_addons", (args) => (args.id === "local" ? first.promise : { data: [search("off")] }));
