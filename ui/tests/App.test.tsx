@@ -209,6 +209,8 @@ describe("App frame", () => {
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
     fireEvent.click(screen.getByRole("button", { name: "addons" }));
     await waitFor(() => expect([...document.querySelectorAll(".addon .badge")].map((badge) => badge.textContent)).toEqual(badges));
+    // The probe's answer has long arrived: a page that did not check its ok would have read by now.
+    await new Promise((resolve) => setTimeout(resolve, 20));
     const expected = snapshot.ok ? [{ id: "local", endpoint: "http://127.0.0.1:7437", action: "list", addon: null, device: null }] : [];
     expect(shell.callsOf("cabinet_addons")).toEqual(expected);
   });
