@@ -355,6 +355,11 @@ export function App() {
             agentsBusy={agentsBusy}
             scanAgents={scanAgents}
             localState={localState}
+            addons={{
+              connection: connections.length > 0 ? active : localState?.snapshot.ok === true ? onThisPc : undefined,
+              changed: refreshAll,
+              openDevice: () => openSettings("search-by-meaning"),
+            }}
           />
         )}
       </main>

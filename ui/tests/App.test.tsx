@@ -195,7 +195,24 @@ describe("App frame", () => {
     await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("No browser could be started."));
     fireEvent.click(screen.getByRole("button", { name: /^Add-ons/ }));
     expect(screen.queryByRole("alert")).toBeNull();
-    expect(screen.getByRole("heading").textContent).toBe("addons");
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Add-ons");
+  });
+
+  it.each([
+    ["answers ok", snapshotOk, ["Available"]],
+    ["answers not ok", { ...snapshotOk, ok: false }, ["Needs Core", "Needs Core"]],
+  ])("with nothing saved, the add-ons page reads this PC's add-ons only when its Core %s", async (_, snapshot, badges) => {
+    shell.answers.set("cabinet_snapshot", () => snapshot);
+    shell.answers.set("cabinet_addons", () => ({ data: [{ id: "embeddings", name: "Search by meaning", state: "available" }] }));
+    render(<App />);
+    await waitFor(() => expect(shell.callsOf("cabinet_snapshot")).toHaveLength(1));
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fireEvent.click(screen.getByRole("button", { name: "addons" }));
+    await waitFor(() => expect([...document.querySelectorAll(".addon .badge")].map((badge) => badge.textContent)).toEqual(badges));
+    // The probe's answer has long arrived: a page that did not check its ok would have read by now.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    const expected = snapshot.ok ? [{ id: "local", endpoint: "http://127.0.0.1:7437", action: "list", addon: null, device: null }] : [];
+    expect(shell.callsOf("cabinet_addons")).toEqual(expected);
   });
 
   it("uses this PC, or explains why it cannot", async () => {

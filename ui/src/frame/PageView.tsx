@@ -2,6 +2,7 @@ import type { CabinetState } from "../lib/cabinetState";
 import { type Connection, isLocal } from "../lib/connections";
 import type { PageId } from "../lib/frame";
 import { textOf } from "../lib/replies";
+import { AddonsPage, type AddonsPageProps } from "../pages/AddonsPage";
 
 // Until the remaining pages are built, the frame shows them by their id and leads to the others.
 interface PageViewProps {
@@ -16,10 +17,14 @@ interface PageViewProps {
   agentsBusy: boolean;
   scanAgents: () => void;
   localState: CabinetState | undefined;
+  addons: AddonsPageProps;
 }
 
 export function PageView(props: PageViewProps) {
   const { page } = props;
+  if (page === "addons") {
+    return <AddonsPage {...props.addons} />;
+  }
   const hasLocal = props.connections.some(isLocal);
   return (
     <section class="page-index">

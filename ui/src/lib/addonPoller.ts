@@ -1,0 +1,141 @@
+// The add-on list of one cabinet as the page holds it. Reads and actions are numbered when they
+// start and a reply older than the newest one applied is dropped, so a state never moves backwards;
+// `changed` fires once per add-on turned on or off, whether a read or a disable saw it first.
+import { addonStates, turnedOnOrOff } from "./addons";
+import { errorText } from "./errors";
+import { checkAddonList, type Json, member, objectOf } from "./replies";
+
+export interface AddonsView {
+  list: Json[] | undefined;
+  error: string;
+  // The add-on whose action was started last and still runs; empty when none.
+  running: string;
+}
+
+export const emptyAddonsView: AddonsView = { list: undefined, error: "", running: "" };
+
+export interface AddonSource {
+  list(): Promise<Json>;
+  act(action: "install" | "disable", id: string): Promise<Json>;
+}
+
+export interface AddonSink {
+  show(view: AddonsView): void;
+  changed(): void;
+}
+
+export class AddonPoller {
+  private started = 0;
+  private applied = 0;
+  private lastAction = 0;
+  private states = new Map<string, string>();
+  private view: AddonsView = emptyAddonsView;
+  // A failed action's text outlives the read that follows it; a read's own failure does not.
+  private errorFromAction = false;
+  private open = false;
+
+  constructor(
+    private readonly source: AddonSource,
+    private readonly sink: AddonSink,
+  ) {}
+
+  // A fresh start for a cabinet: nothing shown, nothing seen, every reply in flight dropped.
+  start(): void {
+    this.open = true;
+    this.applied = this.started;
+    this.states = new Map();
+    this.errorFromAction = false;
+    this.show(emptyAddonsView);
+  }
+
+  stop(): void {
+    this.open = false;
+    this.applied = this.started;
+  }
+
+  // Gives the number of a new read or action and whether its reply may still be applied.
+  private begin(): { number: number; fresh: () => boolean } {
+    const number = ++this.started;
+    return { number, fresh: () => this.open && number > this.applied };
+  }
+
+  private show(view: AddonsView): void {
+    this.view = view;
+    this.sink.show(view);
+  }
+
+  async read(): Promise<void> {
+    if (!this.open) {
+      return;
+    }
+    const { number, fresh } = this.begin();
+    let list: Json[];
+    try {
+      list = checkAddonList(await this.source.list());
+    } catch (failure) {
+      if (fresh()) {
+        this.applied = number;
+        this.errorFromAction = false;
+        this.show({ ...this.view, error: errorText(failure) });
+      }
+      return;
+    }
+    if (!fresh()) {
+      return;
+    }
+    this.applied = number;
+    const states = addonStates(list);
+    const announce = turnedOnOrOff(this.states, states);
+    this.states = states;
+    this.show({ ...this.view, list, error: this.errorFromAction ? this.view.error : "" });
+    if (announce) {
+      this.sink.changed();
+    }
+  }
+
+  async act(action: "install" | "disable", id: string): Promise<void> {
+    if (!this.open) {
+      return;
+    }
+    const { number, fresh } = this.begin();
+    this.lastAction = number;
+    this.errorFromAction = false;
+    this.show({ ...this.view, running: id, error: "" });
+    try {
+      const reply = await this.source.act(action, id);
+      if (fresh()) {
+        this.applied = number;
+        const turned = this.take(id, objectOf(member(reply, "data")));
+        if (turned || action === "disable") {
+          this.sink.changed();
+        }
+      }
+    } catch (failure) {
+      // Shown even when a read overtook the action: the refusal is news, not an older state.
+      if (this.open) {
+        this.errorFromAction = true;
+        this.show({ ...this.view, error: errorText(failure) });
+      }
+    }
+    if (this.open && this.lastAction === number) {
+      this.show({ ...this.view, running: "" });
+    }
+    await this.read();
+  }
+
+  // The action's record replaces the add-on's entry, and the map takes its state, so the next
+  // read does not announce again what the action brought. Gives whether it turned on or off.
+  private take(id: string, record: Record<string, unknown> | undefined): boolean {
+    if (!record) {
+      return false;
+    }
+    const list = this.view.list?.map((entry) => (member(entry, "id") === id ? record : entry));
+    let turned = false;
+    if (typeof record.state === "string") {
+      turned = turnedOnOrOff(this.states, new Map([[id, record.state]]));
+      this.states.set(id, record.state);
+    }
+    this.show({ ...this.view, list });
+    return turned;
+  }
+}
