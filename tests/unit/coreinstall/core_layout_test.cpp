@@ -1,5 +1,6 @@
 #include "coreinstall/core_layout.h"
 #include "service_task.h"
+#include "support/fake_core_release.h"
 #include "support/invoke.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -65,6 +66,12 @@ TEST_F(CoreLayoutCommand, AnswersAPackagedCoreWithTheHomeItsScriptNames) {
   const auto script = dir_.path() / "svc" / "palvane-service.mjs";
   write_service_script(script, home / "lib" / "current" / "lib" / "api.mjs", home);
   register_task(root_, quoted("/usr/bin/node") + " " + quoted(script));
+  EXPECT_EQ(core_layout_answer(), layout_text(home, home / "cabinet", true, true));
+}
+
+TEST_F(CoreLayoutCommand, AnswersWhatTheInstallerLeft) {
+  const auto home = dir_.path() / "Core Home";
+  const palvane::testing::FakeCoreInstall install(root_, home, {});
   EXPECT_EQ(core_layout_answer(), layout_text(home, home / "cabinet", true, true));
 }
 

@@ -1,5 +1,6 @@
 #include "coreinstall/core_service.h"
 #include "service_task.h"
+#include "support/fake_core_release.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,22 @@ TEST(ReadCoreService, ReadsTheTaskAndItsScriptThroughTheStandIns) {
   }
   ASSERT_TRUE(std::filesystem::remove(root.root() / "System32" / "Tasks" / "palvane"));
   EXPECT_EQ(read_core_service(), ServiceRead(std::nullopt)) << "no task";
+}
+
+// The task and script as the release's own installer leaves them, directly and through the
+// console host; the stand-in keeps the execute in quotes.
+TEST(ReadCoreService, ReadsTheTaskTheInstallerRegistered) {
+  for (const bool conhost : {false, true}) {
+    WindowsRoot root;
+    TempDir dir;
+    const auto node = dir.path() / "node js" / "node.exe";
+    palvane::testing::make_node_wrapper(node, "127");
+    const auto home = dir.path() / "Users" / "a b" / ".palvane";
+    const palvane::testing::FakeCoreInstall install(root, home, {.conhost = conhost}, node);
+    const CoreService expected{node, home / "service" / "palvane-service.mjs",
+                               install.release() / "lib" / "api.mjs", home};
+    EXPECT_EQ(read_core_service(), ServiceRead(expected)) << (conhost ? "conhost" : "direct");
+  }
 }
 
 TEST(ReadCoreService, ReadsOnlyRegularScriptsOfAtMostFourMebibytes) {
