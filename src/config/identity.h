@@ -13,5 +13,7 @@ inline constexpr std::string_view version = PALVANE_VERSION;
 inline constexpr std::string_view identifier = PALVANE_IDENTIFIER;
 inline constexpr std::string_view authors = PALVANE_AUTHORS;
 inline constexpr std::string_view description = PALVANE_DESCRIPTION;
+// Sent with the Companion's own downloads: release channels, runtimes and update feeds.
+inline constexpr std::string_view user_agent = "Palvane Companion";
 
 } // namespace palvane::config

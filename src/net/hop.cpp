@@ -14,7 +14,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Why the hop was ended on purpose (libcurl then reports a write error).
-enum class Stop { none, redirect, head_only, too_long, sink };
+enum class Stop { none, redirect, head_only, too_long, sink, head_declined };
 
 struct Transfer {
   Transfer(CURL* easy, const HopRequest& request) : easy(easy), request(request) {}
@@ -27,7 +27,7 @@ struct Transfer {
   Clock::time_point head_arrived;
   Stop stop = Stop::none;
   std::string bytes;
-  std::exception_ptr sink_error;
+  std::exception_ptr caller_error; // thrown by a StreamBody callback
 };
 
 std::string_view trim(std::string_view text) {
@@ -59,6 +59,9 @@ Stop stop_at_head(const Transfer& transfer, const Headers& headers) {
   }
   if (std::holds_alternative<HeadOnly>(transfer.request.body_mode)) {
     return Stop::head_only;
+  }
+  if (auto* stream = std::get_if<StreamBody>(&transfer.request.body_mode); stream && stream->head) {
+    return stream->head(transfer.status, headers) ? Stop::none : Stop::head_declined;
   }
   // A HEAD reply, a 204 and a 304 announce a length but carry no body.
   bool bodiless =
@@ -94,7 +97,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.status = static_cast<int>(status);
     transfer.head_done = true;
     transfer.head_arrived = Clock::now();
-    transfer.stop = stop_at_head(transfer, Headers{transfer.fields});
+    try {
+      transfer.stop = stop_at_head(transfer, Headers{transfer.fields});
+    } catch (...) {
+      transfer.caller_error = std::current_exception(); // rethrown once libcurl has returned
+      return 0;
+    }
     return transfer.stop == Stop::none ? length : 0;
   }
   if ((line.front() == ' ' || line.front() == '\t') && !transfer.fields.empty()) {
@@ -126,7 +134,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       }
       transfer.stop = Stop::sink;
     } catch (...) {
-      transfer.sink_error = std::current_exception(); // rethrown once libcurl has returned
+      transfer.caller_error = std::current_exception();
     }
   }
   return 0;
@@ -246,6 +254,7 @@ Hop conclude(Transfer& transfer, CURLcode result, const char* errors) {
   case Stop::redirect:
     return {std::move(response), true};
   case Stop::head_only:
+  case Stop::head_declined:
     body.state = BodyState::not_read;
     break;
   case Stop::too_long:
@@ -281,8 +290,8 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
   CURLcode result = setup == CURLE_OK ? curl_easy_perform(easy) : setup;
   // The handle must not keep pointers into this frame.
   curl_easy_reset(easy);
-  if (transfer.sink_error) {
-    std::rethrow_exception(transfer.sink_error);
+  if (transfer.caller_error) {
+    std::rethrow_exception(transfer.caller_error);
   }
   if (setup != CURLE_OK) {
     return {std::unexpected(

@@ -21,6 +21,9 @@ struct KeepBody {
 // Hand the body to a sink chunk by chunk; the sink returns false to stop the transfer.
 struct StreamBody {
   std::function<bool(std::string_view chunk)> sink;
+  // Sees the final response's status and headers before any chunk reaches the sink; false ends
+  // the request with the body unread. Lets a caller refuse a body before it prepares for it.
+  std::function<bool(int status, const Headers& headers)> head = nullptr;
 };
 
 // End the request once the final response head has arrived; the body is never read.
@@ -52,7 +55,7 @@ enum class BodyState {
   too_long,  // longer than KeepBody's cap
   timed_out, // the time limit ran out mid-body
   stopped,   // the sink asked to stop
-  not_read,  // HeadOnly
+  not_read,  // HeadOnly, or StreamBody's head check declined the body
 };
 
 struct Body {

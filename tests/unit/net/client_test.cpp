@@ -222,6 +222,63 @@ TEST(Client, StreamsTheBodyToASinkUntilItAsksToStop) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(Client, AStreamsHeadCheckSeesTheFinalHeadBeforeAnyChunk) {
+  LoopbackServer server;
+  server.http().Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("/body", 302);
+  });
+  server.http().Get("/body", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("X-Part", "final");
+    response.set_content("0123456789", "text/plain");
+  });
+  server.start();
+
+  std::vector<std::string> seen;
+  auto request = get(server.url("/moved"));
+  request.body_mode =
+      net::StreamBody{[&](std::string_view chunk) {
+                        seen.emplace_back(chunk);
+                        return true;
+                      },
+                      [&](int status, const net::Headers& headers) {
+                        seen.push_back(std::to_string(status) + " " +
+                                       std::string{headers.find("X-Part").value_or("")});
+                        return true;
+                      }};
+  auto outcome = send_once(request);
+  ASSERT_TRUE(outcome) << outcome.error().description;
+  EXPECT_EQ(outcome->body.state, net::BodyState::complete);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), "200 final");
+  std::string body;
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    body += seen[i];
+  }
+  EXPECT_EQ(body, "0123456789");
+}
+
+TEST(Client, AStreamsHeadCheckCanEndTheRequestUnread) {
+  LoopbackServer server;
+  serve_head_then_stall(server); // a body read would wait out the time limit
+  server.start();
+
+  int chunks = 0;
+  auto request = get(server.url("/stall"));
+  request.time_limit = 60s;
+  request.body_mode = net::StreamBody{[&](std::string_view) {
+                                        ++chunks;
+                                        return true;
+                                      },
+                                      [](int, const net::Headers& headers) {
+                                        return headers.find("Content-Length") != "100";
+                                      }};
+  auto outcome = send_once(request);
+  ASSERT_TRUE(outcome) << outcome.error().description;
+  EXPECT_EQ(outcome->status, 200);
+  EXPECT_EQ(outcome->body.state, net::BodyState::not_read);
+  EXPECT_EQ(chunks, 0);
+}
+
 TEST(Client, HeadOnlyReturnsOnceTheHeadHasArrived) {
   LoopbackServer server;
   serve_head_then_stall(server);

@@ -40,6 +40,25 @@ TEST(Unicode, TrimsWhiteSpacePropertyOnly) {
   }
 }
 
+TEST(Unicode, SplitsAtRunsOfWhiteSpace) {
+  using Fields = std::vector<std::string_view>;
+  const struct {
+    std::string text;
+    Fields fields;
+  } cases[] = {
+      {"", {}},
+      {" \t\r\n", {}},
+      {"a", {"a"}},
+      {"  a  b\tc ", {"a", "b", "c"}},
+      {"a\u00a0b\u3000c", {"a", "b", "c"}}, // no-break and ideographic spaces
+      {"a\u200bb", {"a\u200bb"}},           // zero width space is no White_Space
+      {"a\xff b", {"a\xff", "b"}},          // ill-formed bytes stay in their field
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(split_at_white_space(c.text), c.fields) << c.text;
+  }
+}
+
 TEST(Unicode, LowerCasesBeyondAscii) {
   EXPECT_EQ(to_lower("HeLLo"), "hello");
   EXPECT_EQ(to_lower("\u00C9COLE \u0130"), "\u00E9cole i\u0307");

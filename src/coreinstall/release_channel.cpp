@@ -1,0 +1,57 @@
+#include "coreinstall/release_channel.h"
+
+#include "config/build_settings.h"
+#include "config/identity.h"
+#include "net/client.h"
+#include "platform/env.h"
+#include "updates/version.h"
+
+#include <chrono>
+
+namespace palvane::coreinstall {
+
+namespace {
+
+// A manifest is a few kilobytes; the cap keeps a hostile channel from filling memory.
+constexpr std::size_t max_manifest_bytes = 1024 * 1024;
+
+} // namespace
+
+std::string core_channel_url() {
+  auto channel = platform::env_text("PALVANE_CORE_CHANNEL");
+  if (channel && !channel->empty()) {
+    return std::move(*channel);
+  }
+  return std::string(config::core_channel_url);
+}
+
+std::expected<Manifest, std::string> fetch_release_manifest(std::string_view channel) {
+  const auto client = net::Client::create();
+  if (!client) {
+    return std::unexpected(client.error());
+  }
+  net::Request request("GET", std::string(channel), std::chrono::seconds(20));
+  request.user_agent = std::string(config::user_agent);
+  request.body_mode = net::KeepBody{max_manifest_bytes};
+  const net::Outcome outcome = client->send(request);
+  if (!outcome) {
+    return std::unexpected("Could not reach the Palvane release channel.");
+  }
+  if (outcome->status < 200 || outcome->status > 299) {
+    return std::unexpected("The Palvane release channel returned HTTP " +
+                           std::to_string(outcome->status) + ".");
+  }
+  auto manifest = outcome->body.state == net::BodyState::complete
+                      ? read_manifest(outcome->body.bytes)
+                      : std::nullopt;
+  if (!manifest) {
+    return std::unexpected("The Palvane release channel returned an invalid manifest.");
+  }
+  if (!updates::is_valid_version_text(manifest->version) ||
+      !updates::parse_version(manifest->version)) {
+    return std::unexpected("The Palvane release manifest has an invalid version.");
+  }
+  return std::move(*manifest);
+}
+
+} // namespace palvane::coreinstall
