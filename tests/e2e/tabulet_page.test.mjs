@@ -86,10 +86,10 @@ e2eTest("a Tabulet from the cabinets list: its lines and tables, and an index up
   // The rebuild ends at the next request; the refresh after it brings a new builtAt.
   await local.configure({ timing: { rebuildMs: 0 } });
   await refreshCabinets(driver);
-  const rebuilt = await waitShown(driver, "the new index", (now) => now.lines[3][1] !== lastIndexed && now.lines[0][1] === "ready");
+  // The new builtAt reads the schema again; the button waits for that read.
+  const rebuilt = await waitShown(driver, "the new index", (now) => now.lines[3][1] !== lastIndexed && now.lines[0][1] === "ready" && !now.updateDisabled);
   assert.deepEqual(rebuilt.notices, [["status", REQUESTED]]);
-  assert.equal(rebuilt.updateDisabled, false);
-  await waitFor(async () => (await schemaReads()).length === 2, "the schema read again");
+  assert.equal((await schemaReads()).length, 2);
 
   // The second Tabulet: no index, stale, no description.
   await openTabulet(driver, "On this PC", "team notes");

@@ -8,9 +8,11 @@ import { goHome, openCabinets, shown } from "./pages.mjs";
 
 export const localEntry = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 
-// A program run whose saved list is `list`, reloaded so that it starts from it.
+// A program run whose saved list is `list`, reloaded so that it starts from it. The page writes
+// its empty list once it has drawn; seeding before that would be overwritten.
 export async function seededPanel(state, display, name, list, { profile, env } = {}) {
   const { driver } = await startPanel(state, display, name, { profile, env });
+  await waitFor(async () => (await shown(driver)).saved === "[]", "the page to start");
   await driver.executeScript(
     "localStorage.clear(); localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();",
     list,
