@@ -4,10 +4,13 @@ import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "p
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
 import { PageView } from "./frame/PageView";
+import { AddonsPage } from "./pages/AddonsPage";
+import { AgentsPage } from "./pages/AgentsPage";
 import { CabinetPage } from "./pages/CabinetPage";
 import { CabinetsPage } from "./pages/CabinetsPage";
 import { ConnectionForm } from "./pages/ConnectionForm";
 import { HomePage } from "./pages/HomePage";
+import { TabuletPage } from "./pages/TabuletPage";
 import { type CabinetState, loadCabinetState, loadLocalState } from "./lib/cabinetState";
 import { call } from "./lib/commands";
 import { type Connection, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
@@ -337,11 +340,21 @@ export function App() {
             cancel={() => dispatch({ type: "back" })}
           />
         )}
-        {(page === "box" || page === "addons" || page === "agents" || page === "settings") && (
+        {page === "box" && detail && shownBox && (
+          <TabuletPage key={`${detail.id}:${boxName}`} connection={detail} box={shownBox} refresh={() => void refreshAll()} />
+        )}
+        {page === "agents" && <AgentsPage agents={agents} busy={agentsBusy} scan={scanAgents} />}
+        {page === "addons" && (
+          <AddonsPage
+            connection={connections.length > 0 ? active : localState?.snapshot.ok === true ? onThisPc : undefined}
+            changed={refreshAll}
+            openDevice={() => openSettings("search-by-meaning")}
+          />
+        )}
+        {page === "settings" && (
           <PageView
             page={page}
             connections={connections}
-            shownBox={shownBox}
             open={(next) => {
               if (next === "agents") {
                 scanAgents();
@@ -351,15 +364,7 @@ export function App() {
             openDetail={(connection) => dispatch({ type: "showCabinet", id: connection.id })}
             openConnectionForm={openConnectionForm}
             useThisPc={useThisPc}
-            agents={agents}
-            agentsBusy={agentsBusy}
-            scanAgents={scanAgents}
             localState={localState}
-            addons={{
-              connection: connections.length > 0 ? active : localState?.snapshot.ok === true ? onThisPc : undefined,
-              changed: refreshAll,
-              openDevice: () => openSettings("search-by-meaning"),
-            }}
           />
         )}
       </main>

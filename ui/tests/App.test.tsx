@@ -238,3 +238,49 @@ describe("App frame", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });
+
+describe("App pages of a Tabulet and of the agents", () => {
+  const invoices = { name: "invoices", state: "ready", items: { files: 14 }, index: { rows: 320, builtAt: "2026-01-05T09:30:00.000Z" } };
+
+  it("opens a Tabulet from the list and keeps its record when a refresh no longer lists it", async () => {
+    seed([desk]);
+    let listed: unknown[] = [invoices];
+    shell.answers.set("cabinet_snapshot", () => ({ ...snapshotOk, health: { ok: true, storage: { ok: true }, tabulet: { enabled: true } } }));
+    shell.answers.set("cabinet_tabulet", (args) =>
+      args.action === "list" ? { data: listed, meta: { enabled: true } } : { data: { tables: [{ name: "lines", rows: 2, columns: [] }] } },
+    );
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: /^Cabinets/ }));
+    fireEvent.click(await screen.findByRole("button", { name: /^invoices/ }));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("invoices");
+    expect(screen.getByText("TABULET · Desk")).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("lines")).toBeTruthy());
+    expect(shell.callsOf("cabinet_tabulet").at(-1)).toEqual({ id: "d1", endpoint: "http://10.0.0.2:7437", action: "schema", name: "invoices" });
+
+    listed = [];
+    const deskLists = () => shell.callsOf("cabinet_tabulet").filter((args) => args.action === "list" && args.id === "d1").length;
+    const lists = deskLists();
+    fireEvent.click(screen.getByRole("button", { name: "Refresh cabinets" }));
+    await waitFor(() => expect(deskLists()).toBe(lists + 1));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Refresh cabinets" })).toHaveProperty("disabled", false));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("invoices");
+    expect(screen.getByText("320")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "Cabinets" }));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Cabinets");
+  });
+
+  it("shows the agents of the latest scan, and the rescan as busy while it runs", async () => {
+    const scans: ((value: unknown[]) => void)[] = [];
+    shell.answers.set("agent_status", () => new Promise((resolve) => scans.push(resolve)));
+    seed([desk]);
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: /^Agents/ }));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Agents");
+    expect(screen.getByRole("button", { name: "Rescan agents" })).toHaveProperty("disabled", true);
+    scans.forEach((resolve) => resolve([{ name: "Codex", status: "Not found", entries: 0 }]));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Rescan agents" })).toHaveProperty("disabled", false));
+    expect(screen.getByRole("button", { name: /^Codex/ }).textContent).toBe("CodexNot found");
+    expect(screen.getByRole("button", { name: "Home" })).toBeTruthy();
+  });
+});

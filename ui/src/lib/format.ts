@@ -44,9 +44,10 @@ export function formatClock(date: Date): string {
   return date.toLocaleTimeString([], { hour: "numeric", minute: "2-digit" });
 }
 
+// Date and time in the web view's default locale format.
 export function formatDateTime(date: Date | undefined): string {
   if (!date || Number.isNaN(date.getTime())) {
     return MISSING;
   }
-  return date.toLocaleString([], { dateStyle: "medium", timeStyle: "short" });
+  return date.toLocaleString();
 }
