@@ -7,6 +7,7 @@
 #include "cabinets/health_probe.h"
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
+#include "coreinstall/core_layout.h"
 #include "shell/hide_panel.h"
 #include "shell/open_console.h"
 
@@ -48,6 +49,10 @@ std::span<const Command> command_table() {
                    std::tuple{arg::text("id"), arg::text("endpoint")},
                    [](const CommandContext&, const std::string& id, const std::string& endpoint)
                        -> CommandResult { return answer(cabinets::forget_cabinet(id, endpoint)); }),
+      make_command("core_layout", RunsOn::main_thread, std::tuple{},
+                   [](const CommandContext&) -> CommandResult {
+                     return coreinstall::to_json(coreinstall::core_layout());
+                   }),
       make_command("connect_cabinet", RunsOn::task,
                    std::tuple{arg::text("id"), arg::text("endpoint"),
                               arg::or_null("auth", cabinets::read_credential),

@@ -1,0 +1,34 @@
+#include "platform/file_kind.h"
+
+#include <sys/stat.h>
+
+namespace palvane::platform {
+
+namespace {
+
+FileKind kind_of_mode(mode_t mode) {
+  if (S_ISLNK(mode)) {
+    return FileKind::link;
+  }
+  if (S_ISDIR(mode)) {
+    return FileKind::folder;
+  }
+  if (S_ISREG(mode)) {
+    return FileKind::regular_file;
+  }
+  return FileKind::other;
+}
+
+} // namespace
+
+FileKind entry_kind(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? kind_of_mode(info.st_mode) : FileKind::absent;
+}
+
+FileKind target_kind(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? kind_of_mode(info.st_mode) : FileKind::absent;
+}
+
+} // namespace palvane::platform
