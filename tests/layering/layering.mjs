@@ -17,7 +17,10 @@ export const floors = [
 ];
 
 // "from folder" -> headers of a folder on the same floor that it may include.
-export const allowedAcross = new Map();
+export const allowedAcross = new Map([
+  // Core management reaches the local Core at the address the cabinet rules name.
+  ['coreinstall', ['cabinets/address.h']],
+]);
 
 // The shell stays generic: only its command table maps names to the subsystems' bodies.
 const subsystemFloor = 4;

@@ -78,7 +78,9 @@ void make_fake_release(const std::filesystem::path& folder, const ReleaseBehavio
                              {"port", behaviour.port},
                              {"api", api_line_knob(behaviour.api)},
                              {"conhost", behaviour.conhost},
-                             {"env", behaviour.env_line}};
+                             {"env", behaviour.env_line},
+                             {"detached", behaviour.api_detached},
+                             {"exitDelay", behaviour.exit_delay.count()}};
   write_file(folder / "lib" / "behaviour.json", json::to_compact_text(knobs) + "\n");
 }
 

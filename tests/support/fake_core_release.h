@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "windows_root.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,10 @@ struct ReleaseBehaviour {
   ApiLine api = ApiLine::Version;
   bool conhost = false;
   bool env_line = true;
+  // The API in a session of its own: ending the task leaves it answering.
+  bool api_detached = false;
+  // How long the API goes on serving once its service has ended.
+  std::chrono::milliseconds exit_delay{0};
 };
 
 // Lays the fake Core out in the folder as an unpacked release: lib/cli.mjs, lib/api.mjs and the

@@ -131,6 +131,42 @@ TEST(FakeCoreRelease, ApiEndsWithItsService) {
   EXPECT_TRUE(eventually([&] { return !platform::process_is_running(pids.api); }));
 }
 
+TEST(FakeCoreRelease, DetachedApiOutlivesTheEndOfItsTask) {
+  struct Case {
+    const char* name;
+    bool detached;
+  };
+  for (const Case c : {Case{"detached", true}, Case{"in the task's session", false}}) {
+    SCOPED_TRACE(c.name);
+    testing::WindowsRoot root;
+    testing::TempDir profile;
+    const testing::FakeCoreInstall core(
+        root, profile.path() / ".palvane",
+        {.api_detached = c.detached, .exit_delay = std::chrono::minutes(1)});
+    const testing::CorePids pids = core.task().wait_for_pids();
+    ASSERT_EQ(run_tool(root, "schtasks.exe", {"/End", "/TN", "Palvane"}).exit_code, 0u);
+    EXPECT_FALSE(platform::process_is_running(pids.supervisor));
+    if (c.detached) {
+      // Its exit delay keeps it serving long after its service has gone.
+      EXPECT_EQ(health_version(pids.port), "1.4.0");
+      EXPECT_TRUE(is_node_process(root, pids.api));
+      EXPECT_EQ(kill(pids.api, SIGKILL), 0);
+    }
+    EXPECT_TRUE(eventually([&] { return !platform::process_is_running(pids.api); }));
+  }
+}
+
+TEST(FakeCoreRelease, DetachedApiEndsOnceItsExitDelayHasPassed) {
+  testing::WindowsRoot root;
+  testing::TempDir profile;
+  const testing::FakeCoreInstall core(
+      root, profile.path() / ".palvane",
+      {.api_detached = true, .exit_delay = std::chrono::milliseconds(300)});
+  const testing::CorePids pids = core.task().wait_for_pids();
+  ASSERT_EQ(run_tool(root, "schtasks.exe", {"/End", "/TN", "Palvane"}).exit_code, 0u);
+  EXPECT_TRUE(eventually([&] { return !platform::process_is_running(pids.api); }));
+}
+
 TEST(FakeCoreRelease, RunsFromACheckoutOfEitherMark) {
   for (const auto mark : {testing::CheckoutMark::GitFile, testing::CheckoutMark::PackageFiles}) {
     SCOPED_TRACE(mark == testing::CheckoutMark::GitFile ? ".git file" : "package files");
