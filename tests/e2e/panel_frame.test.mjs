@@ -16,7 +16,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
-import { click, frame, keepScreenshot, openCabinet } from "./lib/pages.mjs";
+import { click, frame, keepScreenshot, openCabinet, waitForSavedList } from "./lib/pages.mjs";
 
 const fakeCore = fileURLToPath(new URL("../fixtures/core/server.mjs", import.meta.url));
 const coreUrl = "http://127.0.0.1:7437";
@@ -146,6 +146,7 @@ e2eTest("Open Console in the tray menu opens the active cabinet's console once",
     profile,
     env: { PATH: `${bin}:${process.env.PATH}` },
   });
+  await waitForSavedList(driver);
   await driver.executeScript(
     `localStorage.clear();
      localStorage.setItem('palvane.connections.v2', JSON.stringify([

@@ -143,7 +143,8 @@ e2eTest("a second start shows the panel at the primary corner; Quit Palvane ends
 e2eTest("after a run with XDG_RUNTIME_DIR is quit, a start without it runs", async (state) => {
   state.display = screen.display;
   const profile = await newProfile("tray-no-runtime");
-  const startAndQuit = async (env) => {
+  const webCache = path.join(profile.home, ".cache", identifier);
+  const startAndQuit = async (env, ready = async () => {}) => {
     const child = spawn(program, [], { env, stdio: ["ignore", "ignore", "inherit"] });
     let ended = null;
     child.on("exit", (code, signal) => (ended = { code, signal }));
@@ -154,13 +155,15 @@ e2eTest("after a run with XDG_RUNTIME_DIR is quit, a start without it runs", asy
       "the panel to show or the program to end",
     );
     assert.equal(ended, null, "the program runs");
+    await ready();
     await pickMenuItem("Up");
     assert.deepEqual(await waitFor(() => ended, "the program to quit"), { code: 0, signal: null });
   };
 
-  await startAndQuit(programEnv(profile, screen.display));
-  const webCache = path.join(profile.home, ".cache", identifier);
-  assert.equal((await stat(path.join(webCache, "web"))).isDirectory(), true, "the web view's cache folder is there");
+  // The web view makes its cache folder some time after the panel shows.
+  await startAndQuit(programEnv(profile, screen.display), () =>
+    waitFor(() => stat(path.join(webCache, "web")).then((found) => found.isDirectory(), () => false), "the web view's cache folder"),
+  );
   await startAndQuit(programEnv(profile, screen.display, { XDG_RUNTIME_DIR: undefined }));
 });
 

@@ -1,7 +1,7 @@
 // The add-ons page as a user reaches and reads it: the way there, and each card's texts, bar and
 // buttons.
 import { waitFor, waitForOwnPage } from "./harness.mjs";
-import { goHome } from "./pages.mjs";
+import { goHome, waitForSavedList } from "./pages.mjs";
 
 // From anywhere: home's Add-ons row, or, with nothing saved, through Settings.
 export async function openAddons(driver) {
@@ -68,6 +68,7 @@ export const clickInCard = (driver, name, text) =>
 
 // Replaces the saved connections and loads the page again, as a later start of the panel would.
 export async function saveConnections(driver, list) {
+  await waitForSavedList(driver);
   await driver.executeScript("localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();", list);
   await waitForOwnPage(driver);
 }

@@ -3,7 +3,7 @@
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 
-import { outputFolder } from "./harness.mjs";
+import { outputFolder, waitFor } from "./harness.mjs";
 
 export const frame = (driver) =>
   driver.executeScript(`return {
@@ -15,6 +15,11 @@ export const frame = (driver) =>
     saved: localStorage.getItem('palvane.connections.v2'),
     overflow: document.querySelector('main').scrollWidth - document.querySelector('main').clientWidth,
   };`);
+
+// The page saves its list of connections once it has drawn. A test that replaces the list waits
+// for that first, or the page's own write could land after the test's.
+export const waitForSavedList = (driver) =>
+  waitFor(() => driver.executeScript("return localStorage.getItem('palvane.connections.v2') !== null;"), "the page's saved list");
 
 // Clicks the button whose whole text is `text`; throws when there is none.
 export const click = (driver, text) =>

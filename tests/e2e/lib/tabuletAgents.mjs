@@ -4,15 +4,14 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 
 import { newProfile, startPanel, waitFor } from "./harness.mjs";
-import { goHome, openCabinets, shown } from "./pages.mjs";
+import { goHome, openCabinets, shown, waitForSavedList } from "./pages.mjs";
 
 export const localEntry = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 
-// A program run whose saved list is `list`, reloaded so that it starts from it. The page writes
-// its empty list once it has drawn; seeding before that would be overwritten.
+// A program run whose saved list is `list`, reloaded so that it starts from it.
 export async function seededPanel(state, display, name, list, { profile, env } = {}) {
   const { driver } = await startPanel(state, display, name, { profile, env });
-  await waitFor(async () => (await shown(driver)).saved === "[]", "the page to start");
+  await waitForSavedList(driver);
   await driver.executeScript(
     "localStorage.clear(); localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();",
     list,
