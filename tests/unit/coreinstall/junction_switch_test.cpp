@@ -100,6 +100,13 @@ TEST_F(SwitchJunction, RefusesPathsThatCmdWouldActOn) {
     }
   }
   EXPECT_EQ(read_file(junction_ / "lib" / "api.mjs"), "1.3.0");
+
+  // Removing builds no command line, so such a path is no obstacle there.
+  fs::create_directory_symlink(lib_ / "1.3.0", lib_ / "100%" / "current");
+  const auto removed = switch_junction(lib_ / "100%" / "current", std::nullopt);
+  ASSERT_TRUE(removed) << removed.error();
+  EXPECT_EQ(*removed, lib_ / "1.3.0");
+  EXPECT_EQ(platform::entry_kind(lib_ / "100%" / "current"), FileKind::absent);
 }
 
 TEST_F(SwitchJunction, ReportsAFailedMklinkWithItsOutput) {

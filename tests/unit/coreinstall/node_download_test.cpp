@@ -150,6 +150,15 @@ TEST_F(DownloadNodeRuntime, ReusesARuntimeAlreadyThere) {
   EXPECT_TRUE(progress_.empty());
 }
 
+TEST_F(DownloadNodeRuntime, KeepsThePartialArchiveWhenTarCannotRun) {
+  publish("good");
+  fs::remove(root_.tool("tar.exe"));
+  const auto node = download(manifest_);
+  ASSERT_FALSE(node);
+  EXPECT_EQ(node.error(), "Cannot run Windows tar.");
+  EXPECT_EQ(tree(runtime()), std::set<std::string>{"." + kArchive + ".partial"});
+}
+
 TEST_F(DownloadNodeRuntime, RefusesADistributionHoldingALink) {
   const testing::TempDir outside;
   write_file(outside.path() / "kept.txt", "kept");
