@@ -63,7 +63,7 @@ std::optional<std::string> windows_command_line(std::string_view program,
 std::optional<std::string> cmd_quoted(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '%' || c == '!' || byte < 0x20 || byte == 0x7F) {
+    if (c == '"' || c == '%' || c == '!' || c == '^' || byte < 0x20 || byte == 0x7F) {
       return std::nullopt;
     }
   }

@@ -22,8 +22,8 @@ windows_command_line(std::string_view program, std::span<const std::string> argu
                      std::optional<std::string_view> verbatim_tail = std::nullopt);
 
 // Text in double quotes for a cmd.exe command line, or nothing when cmd.exe would still act on
-// some of it inside the quotes: a double quote, "%" and "!" (variable expansion) or a control
-// character (a line break ends the command).
+// some of it inside the quotes: a double quote, "%" and "!" (variable expansion), "^" (which
+// delayed expansion reads as an escape) or a control character (a line break ends the command).
 std::optional<std::string> cmd_quoted(std::string_view text);
 
 } // namespace palvane::platform

@@ -84,24 +84,45 @@ void make_fake_release(const std::filesystem::path& folder, const ReleaseBehavio
   write_file(folder / "lib" / "behaviour.json", json::to_compact_text(knobs) + "\n");
 }
 
-void make_node_wrapper(const std::filesystem::path& file, std::string_view abi) {
-  const std::filesystem::path self = std::filesystem::absolute(file);
-  write_file(file, "#!/bin/sh\n"
-                   "# node.exe for tests: reports its own Node ABI, runs the real node otherwise.\n"
-                   "if [ \"$#\" = 2 ] && [ \"$1\" = -p ] && [ \"$2\" = process.versions.modules ]; "
-                   "then\n"
-                   "  printf '%s\\n' " +
-                       sh_quoted(abi) +
-                       "\n"
-                       "  exit 0\n"
-                       "fi\n"
-                       "export FAKE_NODE_EXE=" +
-                       sh_quoted(self.string()) +
-                       "\n"
-                       "exec /usr/bin/node \"$@\"\n");
+std::string node_wrapper_script(const std::filesystem::path& self, const NodeWrapper& wrapper) {
+  std::string answer;
+  switch (wrapper.answer) {
+  case NodeWrapper::AbiAnswer::printed:
+    answer = "  printf '%s\\n' " + sh_quoted(wrapper.abi) + "\n  exit 0\n";
+    break;
+  case NodeWrapper::AbiAnswer::printed_with_exit_1:
+    answer = "  printf '%s\\n' " + sh_quoted(wrapper.abi) + "\n  exit 1\n";
+    break;
+  case NodeWrapper::AbiAnswer::silent:
+    answer = "  exit 0\n";
+    break;
+  }
+  const std::string log = wrapper.query_log
+                              ? "  printf '%s\\n' " + sh_quoted(self.string()) + " >> " +
+                                    sh_quoted(wrapper.query_log->string()) + "\n"
+                              : "";
+  return "#!/bin/sh\n"
+         "# node.exe for tests: reports its own Node ABI, runs the real node otherwise.\n"
+         "if [ \"$#\" = 2 ] && [ \"$1\" = -p ] && [ \"$2\" = process.versions.modules ]; then\n" +
+         log + answer +
+         "fi\n"
+         "export FAKE_NODE_EXE=" +
+         sh_quoted(self.string()) +
+         "\n"
+         "exec /usr/bin/node \"$@\"\n";
+}
+
+void make_node_wrapper(const std::filesystem::path& file, const NodeWrapper& wrapper) {
+  write_file(file, node_wrapper_script(std::filesystem::absolute(file), wrapper));
   using std::filesystem::perms;
   std::filesystem::permissions(file, perms::owner_all | perms::group_read | perms::group_exec |
                                          perms::others_read | perms::others_exec);
+}
+
+void make_node_wrapper(const std::filesystem::path& file, std::string_view abi) {
+  NodeWrapper wrapper;
+  wrapper.abi = abi;
+  make_node_wrapper(file, wrapper);
 }
 
 std::filesystem::path make_fake_checkout(const std::filesystem::path& folder, CheckoutMark mark,

@@ -39,6 +39,20 @@ void make_fake_release(const std::filesystem::path& folder, const ReleaseBehavio
 // FAKE_NODE_EXE set to the script's path (which the fake CLI registers as the task's node).
 void make_node_wrapper(const std::filesystem::path& file, std::string_view abi);
 
+// The variants of the node.exe stand-in.
+struct NodeWrapper {
+  enum class AbiAnswer { printed, printed_with_exit_1, silent };
+
+  std::string abi = "127";
+  AbiAnswer answer = AbiAnswer::printed;
+  // Each ABI query appends the wrapper's own path to this file as a line, when set.
+  std::optional<std::filesystem::path> query_log;
+};
+
+// The wrapper's script for a node.exe that will lie at `self` (an absolute path).
+std::string node_wrapper_script(const std::filesystem::path& self, const NodeWrapper& wrapper);
+void make_node_wrapper(const std::filesystem::path& file, const NodeWrapper& wrapper);
+
 // What makes a folder a source checkout of Core.
 enum class CheckoutMark { GitFile, PackageFiles };
 

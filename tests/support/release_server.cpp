@@ -60,6 +60,10 @@ json::Value ReleaseServer::publish(const json::Value& release) const {
   return control("POST", "publish", &release);
 }
 
+json::Value ReleaseServer::publish_node(const json::Value& distribution) const {
+  return control("POST", "node", &distribution);
+}
+
 coreinstall::Asset published_asset(const json::Value& published) {
   const json::Value& a = published["asset"];
   return {a["name"],

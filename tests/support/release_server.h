@@ -30,6 +30,10 @@ public:
   void clear_log() const;
   // Writes a fake Core release and manifest.json; answers {manifest, asset, path, size, sha256}.
   json::Value publish(const json::Value& release) const;
+  // Writes a Node.js distribution under /dist/; answers {folder, archive, sha256, size}.
+  json::Value publish_node(const json::Value& distribution) const;
+  // Where the distribution lies: address() + "/dist/".
+  std::string dist_base() const { return address_ + "/dist/"; }
 
 private:
   json::Value control(const std::string& method, const std::string& route,

@@ -32,7 +32,7 @@ Junction parse(std::string_view line) {
   for (const std::string* path : {&junction.link, &junction.target}) {
     // cmd.exe would expand variables or end the command here; nothing of that is imitated.
     for (const char c : *path) {
-      if (c == '"' || c == '%' || c == '!' || static_cast<unsigned char>(c) < 0x20) {
+      if (c == '"' || c == '%' || c == '!' || c == '^' || static_cast<unsigned char>(c) < 0x20) {
         refuse("a path holds a character that cmd.exe would act on");
       }
     }

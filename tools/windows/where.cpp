@@ -1,10 +1,20 @@
-// where <name>: every file of that name in the folders of the search path, in order.
+// where <name>: every file of that name, or of that name with one of the program extensions that
+// Windows tries (.COM, .EXE, .BAT, .CMD), in the folders of the search path, in order.
 #include "tools.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 namespace palvane::tools {
+
+namespace {
+
+// Windows matches extensions without regard to case; here both usual spellings stand for that.
+constexpr std::string_view kProgramExtensions[] = {"",     ".com", ".COM", ".exe", ".EXE",
+                                                   ".bat", ".BAT", ".cmd", ".CMD"};
+
+} // namespace
 
 int where(const Invocation& call) {
   const auto& a = call.arguments;
@@ -22,12 +32,15 @@ int where(const Invocation& call) {
     if (folder.empty()) {
       continue;
     }
-    const std::filesystem::path candidate = std::filesystem::path(folder) / a[0];
-    std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      print_line(stdout, candidate.string());
-      found = true;
+    for (const std::string_view extension : kProgramExtensions) {
+      const std::filesystem::path candidate =
+          std::filesystem::path(folder) / (a[0] + std::string(extension));
+      std::error_code error;
+      if (std::filesystem::is_regular_file(candidate, error) &&
+          access(candidate.c_str(), X_OK) == 0) {
+        print_line(stdout, candidate.string());
+        found = true;
+      }
     }
   }
   if (!found) {

@@ -67,8 +67,9 @@ TEST(WindowsCommandLine, PassesTheVerbatimTailUnquoted) {
 TEST(CmdQuoted, RefusesWhatCmdWouldActOnInsideQuotes) {
   EXPECT_EQ(cmd_quoted(R"(C:\Users\a b\.palvane\lib\current)"),
             R"("C:\Users\a b\.palvane\lib\current")");
-  EXPECT_EQ(cmd_quoted("C:\\x & y (1) ^ <z>|"), "\"C:\\x & y (1) ^ <z>|\"");
-  for (const std::string text : {"C:\\a\"b", "C:\\%PATH%", "C:\\x!y!", "C:\\a\r\nb", "C:\\a\tb"}) {
+  EXPECT_EQ(cmd_quoted("C:\\x & y (1) <z>|"), "\"C:\\x & y (1) <z>|\"");
+  for (const std::string text :
+       {"C:\\a\"b", "C:\\%PATH%", "C:\\x!y!", "C:\\x^y", "C:\\a\r\nb", "C:\\a\tb"}) {
     EXPECT_EQ(cmd_quoted(text), std::nullopt) << text;
   }
 }

@@ -102,13 +102,10 @@ TEST(Cmd, MakesAJunctionAsALinkToTheTarget) {
 TEST(Cmd, RefusesOtherCommandLines) {
   testing::WindowsRoot root;
   const std::vector<std::string> lines{
-      R"(/c mklink /J "a" "b")",
-      R"(/d /c mklink /D "a" "b")",
-      R"(/d /c mklink /J a b)",
-      R"(/d /c mklink /J "%TEMP%\a" "b")",
-      R"(/d /c mklink /J "a" "b" & del x)",
-      R"(/d /c mklink /J "a" "b"" "c")",
-      R"(/d /c del "a")",
+      R"(/c mklink /J "a" "b")",         R"(/d /c mklink /D "a" "b")",
+      R"(/d /c mklink /J a b)",          R"(/d /c mklink /J "%TEMP%\a" "b")",
+      R"(/d /c mklink /J "a^b" "c")",    R"(/d /c mklink /J "a" "b" & del x)",
+      R"(/d /c mklink /J "a" "b"" "c")", R"(/d /c del "a")",
   };
   for (const std::string& line : lines) {
     platform::ChildCommand command;
@@ -129,11 +126,16 @@ TEST(Where, ListsEachMatchOnTheSearchPath) {
   write_program(first / "node", "exit 0");
   write_file(plain / "node", "text");
   write_program(second / "node", "exit 0");
+  write_program(second / "node.exe", "exit 0");
+  write_program(second / "node.cmd", "exit 0");
+  write_program(second / "node.sh", "exit 0");
   const std::string path = first.string() + ":" + plain.string() + "::" + second.string();
   const auto run = run_tool(root, "where.exe", {"node"}, {{"PATH", path}});
   EXPECT_EQ(run.exit_code, 0u) << run.standard_error;
-  EXPECT_EQ(run.standard_output,
-            (first / "node").string() + "\r\n" + (second / "node").string() + "\r\n");
+  // Windows tries the program extensions after the name itself, folder by folder.
+  EXPECT_EQ(run.standard_output, (first / "node").string() + "\r\n" + (second / "node").string() +
+                                     "\r\n" + (second / "node.exe").string() + "\r\n" +
+                                     (second / "node.cmd").string() + "\r\n");
 
   const auto none = run_tool(root, "where.exe", {"node"}, {{"PATH", plain.string()}});
   EXPECT_EQ(none.exit_code, 1u);

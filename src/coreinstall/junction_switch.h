@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace palvane::coreinstall {
+
+// A junction's target as read back, without a leading "\\?\" or "\??\" (only from valid UTF-8
+// longer than 3 bytes).
+std::string without_verbatim_prefix(std::string_view target);
+
+// Removes the junction and, given a target, makes it again with mklink /J pointing there.
+// Answers the junction's previous target (none when there was no junction or it could not be
+// read), so that a caller can point it back. A real folder, a file or another kind of reparse
+// point in its place is refused, and so is a path that cmd.exe would act on inside quotes;
+// neither changes anything.
+std::expected<std::optional<std::filesystem::path>, std::string>
+switch_junction(const std::filesystem::path& junction,
+                const std::optional<std::filesystem::path>& target);
+
+} // namespace palvane::coreinstall

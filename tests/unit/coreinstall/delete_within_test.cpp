@@ -1,0 +1,139 @@
+#include "coreinstall/delete_within.h"
+#include "platform/file_kind.h"
+#include "support/immutable_file.h"
+#include "support/temp_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace palvane::coreinstall {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileKind;
+using platform::PathFlavour;
+
+void write_file(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "x";
+}
+
+TEST(LiesStrictlyInside, ComparesNormalisedTextsUnderEachFlavour) {
+  const struct {
+    std::string_view path;
+    std::string_view root;
+    PathFlavour flavour;
+    bool inside;
+  } cases[] = {
+      {R"(C:\Users\a\x)", R"(C:\Users\a)", PathFlavour::windows, true},
+      {R"(C:\Users\ab\x)", R"(C:\Users\a)", PathFlavour::windows, false},
+      {R"(C:\Users\a)", R"(C:\Users\a)", PathFlavour::windows, false},
+      {R"(C:\Users\a\)", R"(C:\Users\a)", PathFlavour::windows, false},
+      {R"(C:\Users\a\..\b\x)", R"(C:\Users\a)", PathFlavour::windows, false},
+      {R"(C:\USERS\A\x)", R"(C:\Users\a)", PathFlavour::windows, true},
+      {R"(C:/Users/a/./x/)", R"(C:\Users\a\)", PathFlavour::windows, true},
+      {R"(C:\Users\a\x\..)", R"(C:\Users\a)", PathFlavour::windows, false},
+      {R"(C:\Users\a\\x)", R"(C:\Users\a\\)", PathFlavour::windows, true},
+      {"/home/A/x", "/home/a", PathFlavour::posix, false},
+      {"/home/a/x", "/home/a/", PathFlavour::posix, true},
+      {"/home/a/x/../../a/y", "/home/a", PathFlavour::posix, true},
+      {"/home/a\\x", "/home/a\\", PathFlavour::posix, false},
+      {"/x", "/", PathFlavour::posix, true},
+      {"/", "/", PathFlavour::posix, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lies_strictly_inside(c.path, c.root, c.flavour), c.inside)
+        << c.path << " in " << c.root;
+  }
+}
+
+TEST(DeleteWithin, DeletesATreeInsideItsRootWithoutEnteringLinks) {
+  testing::TempDir dir;
+  const fs::path root = dir.path() / "root";
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  write_file(elsewhere / "a" / "kept.txt");
+  write_file(root / "tree" / "file.txt");
+  fs::create_directory_symlink(elsewhere, root / "tree" / "junction");
+  fs::create_symlink(dir.path() / "gone", root / "dangling");
+
+  ASSERT_TRUE(delete_within(root / "tree", root).has_value());
+  EXPECT_EQ(platform::entry_kind(root / "tree"), FileKind::absent);
+  EXPECT_EQ(platform::entry_kind(elsewhere / "a" / "kept.txt"), FileKind::regular_file);
+
+  // A link whose target is gone still exists, and goes.
+  ASSERT_TRUE(delete_within(root / "dangling", root).has_value());
+  EXPECT_EQ(platform::entry_kind(root / "dangling"), FileKind::absent);
+  // Nothing there, nothing to do: even outside the root.
+  EXPECT_TRUE(delete_within(dir.path() / "missing", root).has_value());
+  EXPECT_EQ(platform::entry_kind(root), FileKind::folder);
+}
+
+TEST(DeleteWithin, RefusesWhatLiesOutsideItsRootOrBeyondALink) {
+  testing::TempDir dir;
+  const fs::path root = dir.path() / "root";
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  write_file(root / "x" / "file.txt");
+  write_file(dir.path() / "rootx" / "file.txt");
+  write_file(elsewhere / "a" / "kept.txt");
+  fs::create_directory_symlink(elsewhere, root / "link");
+
+  const struct {
+    fs::path path;
+    fs::path root;
+    fs::path stays;
+  } cases[] = {
+      {dir.path() / "rootx", root, dir.path() / "rootx" / "file.txt"},
+      {root, root, root / "x" / "file.txt"},
+      {root / "x" / "..", root / "", root / "x" / "file.txt"},
+      {root / ".." / "rootx", root, dir.path() / "rootx" / "file.txt"},
+      {root / "link" / "a", root, elsewhere / "a" / "kept.txt"},
+  };
+  for (const auto& c : cases) {
+    const auto deleted = delete_within(c.path, c.root);
+    ASSERT_FALSE(deleted.has_value()) << c.path;
+    EXPECT_EQ(deleted.error(),
+              "Refusing to delete " + c.path.string() + " (outside " + c.root.string() + ").");
+    EXPECT_EQ(platform::entry_kind(c.stays), FileKind::regular_file) << c.path;
+  }
+  // A relative path is judged from the current folder.
+  const fs::path here = fs::current_path();
+  fs::current_path(root);
+  const auto relative = delete_within("x", dir.path() / "elsewhere");
+  fs::current_path(here);
+  EXPECT_EQ(relative.error(),
+            "Refusing to delete x (outside " + (dir.path() / "elsewhere").string() + ").");
+}
+
+TEST(DeleteWithin, ReportsAFailedRemovalKeepingWhatWentBefore) {
+  testing::TempDir dir;
+  const fs::path root = dir.path() / "root";
+  write_file(root / "tree" / "stuck" / "file.txt");
+  testing::ImmutableFile stuck(root / "tree" / "stuck" / "file.txt");
+  if (!stuck.engaged()) {
+    GTEST_SKIP() << "chattr +i needs root and a file system that supports it";
+  }
+  for (const char* name : {"s1", "s2", "s3", "s4"}) {
+    write_file(root / "tree" / name / "deep" / "file.txt");
+  }
+  // The removal walks the folder in its listing order; what it met first is gone.
+  std::vector<fs::path> before;
+  for (const auto& entry : fs::directory_iterator(root / "tree")) {
+    if (entry.path().filename() == "stuck") {
+      break;
+    }
+    before.push_back(entry.path());
+  }
+
+  const auto deleted = delete_within(root / "tree", root);
+  ASSERT_FALSE(deleted.has_value());
+  EXPECT_EQ(deleted.error(),
+            "Cannot delete " + (root / "tree").string() + ": Operation not permitted (os error 1)");
+  EXPECT_EQ(platform::entry_kind(root / "tree" / "stuck" / "file.txt"), FileKind::regular_file);
+  for (const fs::path& gone : before) {
+    EXPECT_EQ(platform::entry_kind(gone), FileKind::absent) << gone;
+  }
+}
+
+} // namespace
+} // namespace palvane::coreinstall
