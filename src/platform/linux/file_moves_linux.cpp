@@ -9,7 +9,7 @@ namespace palvane::platform {
 
 std::expected<void, std::string> rename_file(const std::filesystem::path& from,
                                              const std::filesystem::path& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
     return std::unexpected(system_error_text(errno));
   }
   return {};

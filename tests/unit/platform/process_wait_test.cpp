@@ -46,7 +46,7 @@ TEST(ProcessWait, EndsWithTheProcessOrAtTheLimit) {
   waitpid(long_one, &status, 0);
 }
 
-TEST(ProcessWait, TheCurrentProcessIdIsThisProcesses) {
+TEST(ProcessWait, TheCurrentProcessIdIsOurs) {
   EXPECT_EQ(current_process_id(), static_cast<std::uint32_t>(getpid()));
 }
 

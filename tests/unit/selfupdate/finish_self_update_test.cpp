@@ -141,7 +141,7 @@ TEST_F(FinishSelfUpdate, AnOldPathThatStaysIsTriedTenTimesWithAPauseAfterEach) {
   EXPECT_TRUE(std::filesystem::is_directory(old_path() / "inside"));
 }
 
-TEST_F(FinishSelfUpdate, WithoutTheExecutablesPathNothingIsDeleted) {
+TEST_F(FinishSelfUpdate, WithoutTheExecutablePathNothingIsDeleted) {
   std::ofstream(old_path()) << "the old version";
   steps_.path_fault = "No such file or directory (os error 2)";
   EXPECT_EQ(finish(after_update(ended_process_id())), 10s);

@@ -222,7 +222,7 @@ private:
   sigset_t previous_mask_{};
 };
 
-TEST(ReplaceAndRestart, StartsTheNewVersionAsThisProcessesSuccessorAndThenAsksToExit) {
+TEST(ReplaceAndRestart, StartsTheNewVersionToTakeOverAndThenAsksToExit) {
   testing::TempDir dir;
   ExecutableFolder files(dir.path());
   // Leftovers of an earlier update; the new path a link that must not be written through.
