@@ -2,6 +2,7 @@
 #include "desktop/automation.h"
 #include "desktop/desktop_shell.h"
 #include "platform/sized_thread.h"
+#include "selfupdate/finish_self_update.h"
 #include "shell/bridge.h"
 #include "shell/command_table.h"
 #include "shell/panel.h"
@@ -30,24 +31,23 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
   std::_Exit(101);
 }
 
-// The clean-up after a self-update comes with the self-update; until then there is nothing left
-// over to clean up.
-void finish_self_update(const std::vector<std::string>&) {}
-
 platform::Handover this_start(const std::vector<std::string>& arguments) {
   std::error_code error;
   return {arguments, std::filesystem::current_path(error).string()};
 }
 
 // Start-up in its fixed order; the event loop then keeps the main thread until the process ends.
-[[noreturn]] void run(const std::vector<std::string>& arguments) {
-  finish_self_update(arguments);
+[[noreturn]] void run(const std::vector<std::string>& command_line) {
+  const auto old_copy_patience = selfupdate::finish_self_update(command_line);
+  // A command line may come without even the program's path.
+  const std::vector<std::string> arguments(
+      std::next(command_line.begin(), command_line.empty() ? 0 : 1), command_line.end());
 
   // Both live as long as the process: run() never returns.
   shell::TaskRuntime runtime;
   shell::Bridge bridge(runtime, shell::command_table());
   desktop::ShellBuilder builder;
-  builder.single_instance(shell::on_second_instance);
+  builder.single_instance(shell::on_second_instance, old_copy_patience);
   builder.setup(shell::setup_tray);
   builder.window_events(shell::on_panel_window_event);
   builder.bridge(bridge);
@@ -82,5 +82,5 @@ platform::Handover this_start(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
-  run(std::vector<std::string>(argv + 1, argv + argc));
+  run(std::vector<std::string>(argv, argv + argc));
 }

@@ -5,6 +5,7 @@
 #include "shell/bridge.h"
 #include "shell/desktop_app.h"
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -62,8 +63,12 @@ public:
 // The registrations, made before the shell is built.
 class ShellBuilder {
 public:
-  ShellBuilder& single_instance(SecondInstanceHandler handler) {
+  // For `patience` the guard waits for the running copy to let go before handing over to it: a
+  // copy that is known to be ending.
+  ShellBuilder& single_instance(SecondInstanceHandler handler,
+                                std::chrono::milliseconds patience = {}) {
     on_second_instance_ = std::move(handler);
+    instance_patience_ = patience;
     return *this;
   }
   ShellBuilder& setup(SetupHook hook) {
@@ -88,6 +93,7 @@ public:
 
 private:
   SecondInstanceHandler on_second_instance_;
+  std::chrono::milliseconds instance_patience_{0};
   SetupHook setup_;
   WindowEventHandler on_window_event_;
   shell::Bridge* bridge_ = nullptr;

@@ -9,12 +9,20 @@
 
 namespace palvane::desktop {
 
+namespace {
+
+// How long a later start waits for the running copy to acknowledge it.
+constexpr auto kHandoverLimit = std::chrono::seconds(2);
+
+} // namespace
+
 std::expected<std::unique_ptr<DesktopShell>, std::string>
 ShellBuilder::build(ShellContext context, ShellOptions options, const platform::Handover& mine) {
   if (bridge_ == nullptr) {
     return std::unexpected(std::string("the shell was built without a command bridge"));
   }
-  auto claim = platform::claim_single_instance(context.identifier, mine);
+  auto claim =
+      platform::claim_single_instance(context.identifier, mine, kHandoverLimit, instance_patience_);
   if (!claim) {
     return std::unexpected(std::move(claim.error()));
   }

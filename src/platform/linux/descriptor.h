@@ -24,6 +24,8 @@ public:
 
   int get() const { return fd_; }
   bool open() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it, for a caller that wants close's answer.
+  int release() { return std::exchange(fd_, -1); }
   void reset() {
     if (fd_ >= 0) {
       ::close(fd_);

@@ -16,11 +16,14 @@ namespace palvane::platform {
 
 namespace {
 
-// Null-device streams, no inherited descriptors, a session of its own; 0 or an errno.
-int prepare_detached(SpawnSetup& setup) {
-  int rc = posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
-  if (rc == 0) {
-    rc = posix_spawn_file_actions_addopen(setup.actions(), 1, "/dev/null", O_WRONLY, 0);
+// The streams the form asks for, no other inherited descriptors, default signals; 0 or an errno.
+int prepare_detached(SpawnSetup& setup, DetachedForm form) {
+  int rc = 0;
+  if (form == DetachedForm::own_session) {
+    rc = posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) {
+      rc = posix_spawn_file_actions_addopen(setup.actions(), 1, "/dev/null", O_WRONLY, 0);
+    }
   }
   if (rc == 0) {
     rc = posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3);
@@ -32,9 +35,12 @@ int prepare_detached(SpawnSetup& setup) {
   sigset_t all_signals;
   sigemptyset(&no_signals);
   sigfillset(&all_signals);
-  // A session of its own, so that it outlives this process and its signals.
-  rc = posix_spawnattr_setflags(setup.attributes(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                        POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (form == DetachedForm::own_session) {
+    // A session of its own, so that it outlives this process and its signals.
+    flags |= POSIX_SPAWN_SETSID;
+  }
+  rc = posix_spawnattr_setflags(setup.attributes(), flags);
   if (rc == 0) {
     rc = posix_spawnattr_setsigmask(setup.attributes(), &no_signals);
   }
@@ -47,7 +53,8 @@ int prepare_detached(SpawnSetup& setup) {
 } // namespace
 
 std::expected<void, std::string> start_detached(const std::filesystem::path& program,
-                                                const std::vector<std::string>& arguments) {
+                                                const std::vector<std::string>& arguments,
+                                                DetachedForm form) {
   if (!program.is_absolute()) {
     return std::unexpected(system_error_text(ENOENT));
   }
@@ -60,7 +67,7 @@ std::expected<void, std::string> start_detached(const std::filesystem::path& pro
   argv.push_back(nullptr);
 
   SpawnSetup setup;
-  if (const int rc = prepare_detached(setup); rc != 0) {
+  if (const int rc = prepare_detached(setup, form); rc != 0) {
     return std::unexpected(system_error_text(rc));
   }
   pid_t pid = 0;

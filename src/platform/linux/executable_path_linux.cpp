@@ -1,14 +1,20 @@
 #include "platform/executable_path.h"
+#include "platform/system_error_text.h"
 
 #include <system_error>
 
 namespace palvane::platform {
 
-const std::filesystem::path& executable_path() {
-  static const std::filesystem::path path = [] {
+const std::expected<std::filesystem::path, std::string>& executable_path() {
+  // /proc/self/exe follows a rename of the file, so it is read once, before any.
+  static const std::expected<std::filesystem::path, std::string> path =
+      []() -> std::expected<std::filesystem::path, std::string> {
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : resolved;
+    if (error) {
+      return std::unexpected(system_error_text(error.value()));
+    }
+    return resolved;
   }();
   return path;
 }

@@ -29,6 +29,8 @@ constexpr std::size_t kMaxMessage = 1024 * 1024;
 constexpr std::string_view kAcknowledgement = "ok\n";
 // How long the first copy waits for a later one to finish sending.
 constexpr int kReadLimitMs = 2000;
+// Between two tries of the lock or the socket.
+constexpr auto kRetryPause = std::chrono::milliseconds(20);
 
 std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
   return std::string(what) + " " + path.string() + ": " + system_error_text(error);
@@ -293,11 +295,33 @@ std::optional<HandedOver> try_handover(const sockaddr_un& address, const std::st
   return HandedOver{true, {}};
 }
 
+// Whether this copy now holds the lock; the error when trying failed for another reason than
+// another holder.
+std::expected<bool, std::string> take_lock(const Descriptor& lock,
+                                           const std::filesystem::path& lock_path) {
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+    return true;
+  }
+  if (errno != EWOULDBLOCK && errno != EINTR) {
+    return std::unexpected(describe("cannot lock", lock_path, errno));
+  }
+  return false;
+}
+
+std::expected<InstanceClaim, std::string> become_first(Descriptor lock,
+                                                       const std::filesystem::path& socket_path) {
+  auto guard = listen_as_first(std::move(lock), socket_path);
+  if (!guard) {
+    return std::unexpected(guard.error());
+  }
+  return InstanceClaim(std::move(*guard));
+}
+
 } // namespace
 
-std::expected<InstanceClaim, std::string> claim_single_instance(std::string_view identifier,
-                                                                const Handover& mine,
-                                                                std::chrono::milliseconds limit) {
+std::expected<InstanceClaim, std::string>
+claim_single_instance(std::string_view identifier, const Handover& mine,
+                      std::chrono::milliseconds limit, std::chrono::milliseconds patience) {
   auto folder = private_folder(identifier);
   if (!folder) {
     return std::unexpected(folder.error());
@@ -318,19 +342,33 @@ std::expected<InstanceClaim, std::string> claim_single_instance(std::string_view
   message["folder"] = mine.working_folder;
   const std::string text = json::to_compact_text(message);
 
+  // The copy that holds the lock may be on its way out; until the patience is spent only its lock
+  // counts, since a hand-over to it would leave no copy running.
+  const auto patience_end = Clock::now() + patience;
+  while (true) {
+    auto taken = take_lock(lock, lock_path);
+    if (!taken) {
+      return std::unexpected(taken.error());
+    }
+    if (*taken) {
+      return become_first(std::move(lock), socket_path);
+    }
+    if (Clock::now() >= patience_end) {
+      break;
+    }
+    std::this_thread::sleep_for(kRetryPause);
+  }
+
   // Between the first copy taking the lock and listening, or while it ends, neither the lock nor
   // the socket answers; try both until the time is up.
   const auto deadline = Clock::now() + limit;
   while (true) {
-    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
-      auto guard = listen_as_first(std::move(lock), socket_path);
-      if (!guard) {
-        return std::unexpected(guard.error());
-      }
-      return InstanceClaim(std::move(*guard));
+    auto taken = take_lock(lock, lock_path);
+    if (!taken) {
+      return std::unexpected(taken.error());
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return std::unexpected(describe("cannot lock", lock_path, errno));
+    if (*taken) {
+      return become_first(std::move(lock), socket_path);
     }
     if (auto handed = try_handover(*address, text, deadline)) {
       return InstanceClaim(std::move(*handed));
@@ -338,7 +376,7 @@ std::expected<InstanceClaim, std::string> claim_single_instance(std::string_view
     if (Clock::now() >= deadline) {
       return InstanceClaim(HandedOver{false, "the running copy does not answer"});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(kRetryPause);
   }
 }
 

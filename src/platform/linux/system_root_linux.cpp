@@ -4,7 +4,8 @@
 namespace palvane::platform {
 
 std::filesystem::path default_system_root() {
-  return executable_path().parent_path() / "windows-root";
+  const auto& executable = executable_path();
+  return (executable ? executable->parent_path() : std::filesystem::path()) / "windows-root";
 }
 
 } // namespace palvane::platform

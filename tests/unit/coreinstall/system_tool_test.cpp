@@ -27,8 +27,8 @@ TEST(SystemToolPath, JoinsSystemRootSystem32AndTheTool) {
 
 TEST(SystemToolPath, DefaultsToTheStandInRootBesideTheExecutable) {
   ScopedEnv root("SystemRoot", std::nullopt);
-  const auto folder = platform::executable_path().parent_path();
-  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(platform::executable_path().has_value()) << platform::executable_path().error();
+  const auto folder = platform::executable_path()->parent_path();
   EXPECT_EQ(system_tool_path("schtasks.exe"),
             folder / "windows-root" / "System32" / "schtasks.exe");
   // The build puts the stand-ins there.

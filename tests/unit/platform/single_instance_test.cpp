@@ -2,6 +2,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -87,6 +88,39 @@ TEST_F(SingleInstanceTest, AStartWhileTheFirstEndsBecomesTheFirst) {
   std::get<std::unique_ptr<InstanceGuard>>(first).reset();
   ASSERT_EQ(later.wait_for(5s), std::future_status::ready);
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(later.get()));
+}
+
+TEST_F(SingleInstanceTest, WithPatienceALaterStartWaitsForTheLockInsteadOfHandingOver) {
+  auto first = claim({{}, "/"});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(first));
+  std::atomic<int> handovers{0};
+  std::get<std::unique_ptr<InstanceGuard>>(first)->serve([&](Handover) { ++handovers; });
+  // The copy an update replaced is on its way out; handing over to it would leave none running.
+  auto later = std::async(std::launch::async, [&] {
+    return claim_single_instance(kIdentifier, {{"--after-update", "1"}, "/"}, 2s, 10s);
+  });
+  ASSERT_EQ(later.wait_for(300ms), std::future_status::timeout);
+  std::get<std::unique_ptr<InstanceGuard>>(first).reset();
+  ASSERT_EQ(later.wait_for(5s), std::future_status::ready);
+  auto claimed = later.get();
+  ASSERT_TRUE(claimed.has_value()) << claimed.error();
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*claimed));
+  EXPECT_EQ(handovers, 0);
+}
+
+TEST_F(SingleInstanceTest, OnceThePatienceIsSpentALaterStartHandsOver) {
+  auto first = claim({{}, "/"});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(first));
+  std::promise<Handover> received;
+  std::get<std::unique_ptr<InstanceGuard>>(first)->serve(
+      [&](Handover handover) { received.set_value(std::move(handover)); });
+  const auto later = claim_single_instance(kIdentifier, {{"--after-update", "1"}, "/"}, 2s, 200ms);
+  ASSERT_TRUE(later.has_value()) << later.error();
+  ASSERT_TRUE(std::holds_alternative<HandedOver>(*later));
+  EXPECT_TRUE(std::get<HandedOver>(*later).acknowledged) << std::get<HandedOver>(*later).problem;
+  auto future = received.get_future();
+  ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(future.get().arguments, (std::vector<std::string>{"--after-update", "1"}));
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByACopyThatDiedDoesNotStopTheNextOne) {

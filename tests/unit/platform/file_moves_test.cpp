@@ -1,0 +1,70 @@
+#include "platform/file_moves.h"
+#include "platform/fresh_file.h"
+#include "support/temp_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace palvane::platform {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(FileMoves, DeleteTakesFilesAndLinksButNeverAFolder) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "empty folder");
+  std::ofstream(dir.path() / "target") << "kept";
+  std::filesystem::create_symlink(dir.path() / "target", dir.path() / "link");
+
+  EXPECT_EQ(delete_file(dir.path() / "empty folder"),
+            std::unexpected(std::string("Is a directory (os error 21)")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "empty folder"));
+  EXPECT_EQ(delete_file(dir.path() / "missing"),
+            std::unexpected(std::string("No such file or directory (os error 2)")));
+  EXPECT_TRUE(delete_file(dir.path() / "link").has_value());
+  EXPECT_EQ(read_file(dir.path() / "target"), "kept");
+}
+
+TEST(FileMoves, RenameReplacesAFileButNotAFolder) {
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "a") << "a";
+  std::ofstream(dir.path() / "b") << "b";
+  std::filesystem::create_directories(dir.path() / "folder" / "inside");
+  EXPECT_TRUE(rename_file(dir.path() / "a", dir.path() / "b").has_value());
+  EXPECT_EQ(read_file(dir.path() / "b"), "a");
+  EXPECT_EQ(rename_file(dir.path() / "b", dir.path() / "folder"),
+            std::unexpected(std::string("Is a directory (os error 21)")));
+  EXPECT_EQ(read_file(dir.path() / "b"), "a");
+}
+
+TEST(FreshFile, ReplacesWhateverWasThereWithoutFollowingALink) {
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "target") << "not to be written through";
+  std::filesystem::create_symlink(dir.path() / "target", dir.path() / "new");
+  const mode_t previous = umask(077);
+  const auto written = write_fresh_file(dir.path() / "new", "fresh bytes", 0755);
+  umask(previous);
+
+  ASSERT_TRUE(written.has_value()) << written.error();
+  struct stat info {};
+  ASSERT_EQ(lstat((dir.path() / "new").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+  EXPECT_EQ(read_file(dir.path() / "new"), "fresh bytes");
+  EXPECT_EQ(read_file(dir.path() / "target"), "not to be written through");
+}
+
+TEST(FreshFile, AFolderInTheWayIsAnError) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "new" / "inside");
+  EXPECT_EQ(write_fresh_file(dir.path() / "new", "bytes", 0755),
+            std::unexpected(std::string("File exists (os error 17)")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "new" / "inside"));
+}
+
+} // namespace
+} // namespace palvane::platform
