@@ -1,8 +1,10 @@
 // The update feed server's download switches, which the update apply's tests rely on.
 #include "net/client.h"
 #include "selfupdate/feed.h"
+#include "support/temp_dir.h"
 #include "support/update_feed_server.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace palvane::selfupdate {
@@ -57,6 +59,20 @@ TEST(UpdateFeedServer, ServesTheExecutableItsFeedNamesWithTheDownloadFaults) {
         EXPECT_EQ(outcome->body.bytes, c.body);
       }
     }
+  }
+}
+
+TEST(UpdateFeedServer, ServesAnExecutableFromAFileAsItIsNow) {
+  palvane::testing::UpdateFeedServer server;
+  palvane::testing::TempDir folder;
+  const auto file = folder.path() / "palvane-companion.exe";
+  server.configure({{"exe", {{"name", "palvane-companion.exe"}, {"path", file.string()}}}});
+  for (const std::string bytes : {"first", "second, longer"}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const auto feed = read_feed(get(server.feed_url())->body.bytes);
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->size, bytes.size());
+    EXPECT_EQ(get(feed->url)->body.bytes, bytes);
   }
 }
 
