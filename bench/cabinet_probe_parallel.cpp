@@ -27,6 +27,7 @@ constexpr int health_delay_ms = 200;
 class SilentApp final : public palvane::shell::AppHandle {
 public:
   void emit(std::string_view, const Value&) override {}
+  std::string_view version() const override { return "0.2.1"; }
 };
 
 // Starts one cabinet_snapshot per address at once and waits for every answer; milliseconds.

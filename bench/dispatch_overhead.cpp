@@ -24,6 +24,7 @@ constexpr int total = rounds * calls;
 class SilentApp final : public palvane::shell::AppHandle {
 public:
   void emit(std::string_view, const palvane::json::Value&) override {}
+  std::string_view version() const override { return "0.2.1"; }
 };
 
 double through_dispatcher(const std::string& endpoint) {

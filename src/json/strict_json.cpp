@@ -1,5 +1,6 @@
 #include "json/strict_json.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <unordered_set>
@@ -47,7 +48,10 @@ std::string escape_controls(std::string_view text, bool quote_marks) {
 // Builds the value like nlohmann's own DOM builder, refusing duplicate names and deep nesting.
 class StrictBuilder {
 public:
-  explicit StrictBuilder(Value& root) : root_(root) {}
+  // Without `unique_names` every name must be unique in its object; with them, only those names
+  // and only in the outermost object.
+  StrictBuilder(Value& root, std::optional<std::span<const std::string_view>> unique_names)
+      : root_(root), unique_names_(unique_names) {}
 
   bool null() { return place(Value(nullptr)); }
   bool boolean(bool value) { return place(Value(value)); }
@@ -65,7 +69,7 @@ public:
     return true;
   }
   bool key(std::string& name) {
-    if (!open_names_.back().insert(name).second) {
+    if (must_be_unique(name) && !open_names_.back().insert(name).second) {
       return fail("duplicate member \"" + escape_controls(name, true) + "\"");
     }
     pending_key_ = std::move(name);
@@ -100,6 +104,14 @@ private:
     return std::string(what);
   }
 
+  bool must_be_unique(const std::string& name) const {
+    if (!unique_names_) {
+      return true;
+    }
+    return stack_.size() == 1 &&
+           std::find(unique_names_->begin(), unique_names_->end(), name) != unique_names_->end();
+  }
+
   bool fail(std::string reason) {
     error_ = std::move(reason);
     return false;
@@ -129,15 +141,15 @@ private:
   }
 
   Value& root_;
+  const std::optional<std::span<const std::string_view>> unique_names_;
   std::vector<Value*> stack_;
   std::vector<std::unordered_set<std::string>> open_names_;
   std::string pending_key_;
   std::optional<std::string> error_;
 };
 
-} // namespace
-
-std::expected<Value, std::string> parse_strict(std::string_view text) {
+std::expected<Value, std::string>
+parse_with(std::string_view text, std::optional<std::span<const std::string_view>> unique_names) {
   if (text.starts_with("\xEF\xBB\xBF")) {
     return std::unexpected("a byte-order mark is not allowed before JSON");
   }
@@ -147,7 +159,7 @@ std::expected<Value, std::string> parse_strict(std::string_view text) {
                            ": a NUL byte is not JSON");
   }
   Value root;
-  StrictBuilder builder(root);
+  StrictBuilder builder(root, unique_names);
   // strict = true: only white space may follow the value. Comments are never accepted.
   const bool complete = Value::sax_parse(text.begin(), text.end(), &builder,
                                          Value::input_format_t::json, /*strict=*/true,
@@ -156,6 +168,17 @@ std::expected<Value, std::string> parse_strict(std::string_view text) {
     return std::unexpected(escape_controls(builder.error().value_or("invalid JSON"), false));
   }
   return root;
+}
+
+} // namespace
+
+std::expected<Value, std::string> parse_strict(std::string_view text) {
+  return parse_with(text, std::nullopt);
+}
+
+std::expected<Value, std::string> parse_strict(std::string_view text,
+                                               std::span<const std::string_view> unique_names) {
+  return parse_with(text, unique_names);
 }
 
 std::string to_compact_text(const Value& value) {

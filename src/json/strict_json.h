@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ inline constexpr std::size_t max_depth = 128;
 // characters from the input appear in it as JSON escapes ("\n", "\u001b"), and a quoted member
 // name is written as a JSON string.
 std::expected<Value, std::string> parse_strict(std::string_view text);
+
+// The same, but a repeated member name is an error only for `unique_names` in the outermost
+// object; any other member may repeat, anywhere, and its last value counts. For documents whose
+// reader looks at a few named members and ignores the rest.
+std::expected<Value, std::string> parse_strict(std::string_view text,
+                                               std::span<const std::string_view> unique_names);
 
 // Compact serialisation with members in their order; invalid UTF-8 in strings becomes U+FFFD.
 std::string to_compact_text(const Value& value);

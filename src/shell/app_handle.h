@@ -12,6 +12,8 @@ public:
 
   // Sends an event to every listener of the page. Safe to call from any thread.
   virtual void emit(std::string_view event, const json::Value& payload) = 0;
+  // The running version text, as the application context gives it. Safe from any thread.
+  virtual std::string_view version() const = 0;
 };
 
 } // namespace palvane::shell

@@ -8,6 +8,7 @@
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
 #include "coreinstall/core_layout.h"
+#include "selfupdate/update_check.h"
 #include "shell/hide_panel.h"
 #include "shell/open_console.h"
 
@@ -99,6 +100,11 @@ std::span<const Command> command_table() {
       make_command("agent_status", RunsOn::main_thread, std::tuple{},
                    [](const CommandContext&) -> CommandResult {
                      return agents::to_json(agents::agent_status_report());
+                   }),
+      make_command("companion_update_check", RunsOn::task, std::tuple{},
+                   [](const CommandContext& context) -> CommandResult {
+                     return selfupdate::to_json(
+                         selfupdate::companion_update_check(context.app.version()));
                    }),
   };
   return table;

@@ -69,6 +69,7 @@ public:
   void emit(std::string_view event, const json::Value& payload) override {
     events.emplace_back(event, json::to_compact_text(payload));
   }
+  std::string_view version() const override { return running_version; }
   shell::ShellWindow* find_window(std::string_view label) override {
     return window != nullptr && label == window->label() ? window : nullptr;
   }
@@ -86,6 +87,7 @@ public:
     return {};
   }
 
+  std::string running_version = "0.2.1";
   FakeWindow* window = nullptr;
   MonitorAnswer under_point = std::nullopt;
   MonitorAnswer primary = std::nullopt;

@@ -1,6 +1,8 @@
 // palvane-invoke CMD 'JSON-ARGS'
 // palvane-invoke --parallel '[["CMD", {ARGS}], …]'
 // palvane-invoke --list
+// Before the command: --running-version V, the version the commands take as the running one
+// (the program's own by default).
 //
 // Prints every event a command sends as {"event":…,"payload":…} and every answer as
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
@@ -8,6 +10,7 @@
 // succeeded, 1 when one was rejected, 2 on a usage error. --list prints the table's command names
 // with their argument keys as one JSON line, [{"name":…,"args":[…]}, …], for the page's tests to
 // hold its own list against.
+#include "config/identity.h"
 #include "shell/bridge.h"
 #include "shell/command_table.h"
 
@@ -25,12 +28,16 @@ using palvane::json::Value;
 
 class PrintingApp final : public palvane::shell::AppHandle {
 public:
+  explicit PrintingApp(std::string version) : version_(std::move(version)) {}
+
   void emit(std::string_view event, const Value& payload) override {
     Value line = Value::object();
     line["event"] = std::string(event);
     line["payload"] = payload;
     print(line);
   }
+
+  std::string_view version() const override { return version_; }
 
   void print(const Value& line) {
     std::lock_guard lock(mutex_);
@@ -39,6 +46,7 @@ public:
   }
 
 private:
+  const std::string version_;
   std::mutex mutex_;
 };
 
@@ -51,7 +59,8 @@ int usage(const char* problem) {
   std::fprintf(stderr,
                "palvane-invoke: %s\nusage: palvane-invoke CMD 'JSON-ARGS'\n"
                "       palvane-invoke --parallel '[[\"CMD\", {ARGS}], ...]'\n"
-               "       palvane-invoke --list\n",
+               "       palvane-invoke --list\n"
+               "       (--running-version V may come first)\n",
                problem);
   return 2;
 }
@@ -100,6 +109,13 @@ int print_command_list() {
 } // namespace
 
 int main(int argc, char** argv) {
+  std::string running_version(palvane::config::version);
+  if (argc >= 3 && std::string_view(argv[1]) == "--running-version") {
+    running_version = argv[2];
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
     return print_command_list();
   }
@@ -110,7 +126,7 @@ int main(int argc, char** argv) {
   }
   const bool parallel = std::string_view(argv[1]) == "--parallel";
 
-  PrintingApp app;
+  PrintingApp app(std::move(running_version));
   std::atomic<bool> all_ok = true;
   {
     palvane::shell::TaskRuntime runtime;

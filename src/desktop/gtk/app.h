@@ -27,6 +27,7 @@ public:
   [[noreturn]] void run() override;
 
   void emit(std::string_view event, const json::Value& payload) override;
+  std::string_view version() const override { return context_.version; }
   shell::ShellWindow* find_window(std::string_view label) override;
   void exit(int code) override;
   std::expected<std::optional<shell::Monitor>, std::string>

@@ -11,6 +11,7 @@ public:
   void emit(std::string_view event, const json::Value& payload) override {
     events.push_back(std::string(event) + " " + json::to_compact_text(payload));
   }
+  std::string_view version() const override { return "0.2.1"; }
   std::vector<std::string> events;
 };
 

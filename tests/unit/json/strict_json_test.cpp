@@ -87,6 +87,34 @@ TEST(StrictJson, SameNameInSiblingObjectsIsFine) {
   EXPECT_TRUE(parse_strict(R"([{"a":1},{"a":2}])").has_value());
 }
 
+TEST(StrictJson, NamedUniqueMembersOnlyInTheOutermostObject) {
+  constexpr std::string_view names[] = {"url", "size"};
+  struct Case {
+    std::string text;
+    bool accepted;
+    std::string compact; // when accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"url":"a","url":"b"})", false, ""},
+      {R"({"url":"a","u\u0072l":"b"})", false, ""},
+      {R"({"x":1,"x":2,"url":"a"})", true, R"({"x":2,"url":"a"})"},
+      {R"({"x":{"url":1,"url":2}})", true, R"({"x":{"url":2}})"},
+      {R"({"x":{"k":{"k":1,"k":[1]}}})", true, R"({"x":{"k":{"k":[1]}}})"},
+      {R"([{"url":1,"url":2}])", true, R"([{"url":2}])"},
+      {"\xEF\xBB\xBF{}", false, ""},
+      {"{} x", false, ""},
+      {"{\"x\":" + nested(max_depth) + "}", false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_strict(c.text, names);
+    ASSERT_EQ(parsed.has_value(), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(to_compact_text(*parsed), c.compact) << c.text;
+    }
+  }
+  EXPECT_TRUE(parse_strict("{\"x\":" + nested(max_depth - 1) + "}", names).has_value());
+}
+
 TEST(StrictJson, CompactTextReplacesInvalidUtf8) {
   EXPECT_EQ(to_compact_text(Value("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }

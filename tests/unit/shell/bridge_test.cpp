@@ -182,6 +182,7 @@ public:
     std::lock_guard lock(mutex_);
     events.emplace_back(event, json::to_compact_text(payload));
   }
+  std::string_view version() const override { return "0.2.1"; }
   std::vector<std::pair<std::string, std::string>> events;
 
 private:

@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 class SilentApp final : public AppHandle {
 public:
   void emit(std::string_view, const json::Value&) override {}
+  std::string_view version() const override { return "0.2.1"; }
 };
 
 // Dispatches and waits for the one answer; counts answers to catch a second one.

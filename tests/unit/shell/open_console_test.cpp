@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 class SilentApp final : public AppHandle {
 public:
   void emit(std::string_view, const json::Value&) override {}
+  std::string_view version() const override { return "0.2.1"; }
 };
 
 std::string read_file(const std::filesystem::path& path) {
