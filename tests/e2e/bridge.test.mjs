@@ -186,7 +186,7 @@ e2eTest("hide_panel hides the window, the page runs on, and a second start shows
   assert.equal(health.ok, true);
 
   // A later start with any arguments only shows the running copy's panel.
-  const second = await run(program, ["--after-update", "1"], { env });
+  const second = await run(program, ["--from", "a launcher"], { env });
   assert.equal(second.code, 0, second.stderr);
   await waitFor(async () => (await visiblePanelWindows(screen.display)).length === 1, "the panel to show again");
 });
