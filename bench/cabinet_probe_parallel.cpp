@@ -28,6 +28,7 @@ class SilentApp final : public palvane::shell::AppHandle {
 public:
   void emit(std::string_view, const Value&) override {}
   std::string_view version() const override { return "0.2.1"; }
+  void request_exit() override {}
 };
 
 // Starts one cabinet_snapshot per address at once and waits for every answer; milliseconds.

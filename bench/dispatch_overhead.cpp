@@ -25,6 +25,7 @@ class SilentApp final : public palvane::shell::AppHandle {
 public:
   void emit(std::string_view, const palvane::json::Value&) override {}
   std::string_view version() const override { return "0.2.1"; }
+  void request_exit() override {}
 };
 
 double through_dispatcher(const std::string& endpoint) {

@@ -14,6 +14,9 @@ public:
   virtual void emit(std::string_view event, const json::Value& payload) = 0;
   // The running version text, as the application context gives it. Safe from any thread.
   virtual std::string_view version() const = 0;
+  // Ends the application with exit code 0 soon after; answers still in flight may be lost. Safe
+  // to call from any thread.
+  virtual void request_exit() = 0;
 };
 
 } // namespace palvane::shell

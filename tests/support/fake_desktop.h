@@ -74,6 +74,7 @@ public:
     return window != nullptr && label == window->label() ? window : nullptr;
   }
   void exit(int code) override { exit_codes.push_back(code); }
+  void request_exit() override { ++exit_requests; }
   MonitorAnswer monitor_at(shell::ScreenPoint point) override {
     asked_points.push_back(point);
     return under_point;
@@ -96,6 +97,7 @@ public:
   std::vector<shell::ScreenPoint> asked_points;
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<int> exit_codes;
+  int exit_requests = 0;
 };
 
 } // namespace palvane::test

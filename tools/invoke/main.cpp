@@ -7,9 +7,9 @@
 // Prints every event a command sends as {"event":…,"payload":…} and every answer as
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
 // calls run at once and each answer carries the call's "index". Exits 0 when every call
-// succeeded, 1 when one was rejected, 2 on a usage error. --list prints the table's command names
-// with their argument keys as one JSON line, [{"name":…,"args":[…]}, …], for the page's tests to
-// hold its own list against.
+// succeeded or a command asked the application to end, 1 when one was rejected, 2 on a usage
+// error. --list prints the table's command names with their argument keys as one JSON line,
+// [{"name":…,"args":[…]}, …], for the page's tests to hold its own list against.
 #include "config/identity.h"
 #include "shell/bridge.h"
 #include "shell/command_table.h"
@@ -38,6 +38,9 @@ public:
   }
 
   std::string_view version() const override { return version_; }
+  // The driver ends once every answer is printed, as the program would once its work is done.
+  void request_exit() override { exit_requested_ = true; }
+  bool exit_requested() const { return exit_requested_; }
 
   void print(const Value& line) {
     std::lock_guard lock(mutex_);
@@ -47,6 +50,7 @@ public:
 
 private:
   const std::string version_;
+  std::atomic<bool> exit_requested_ = false;
   std::mutex mutex_;
 };
 
@@ -148,5 +152,5 @@ int main(int argc, char** argv) {
       bridge.call(context, std::move(call.name), std::move(call.args), answer);
     }
   } // the runtime waits for every task here
-  return all_ok ? 0 : 1;
+  return all_ok || app.exit_requested() ? 0 : 1;
 }

@@ -153,6 +153,18 @@ void GtkShell::exit(int code) {
   gtk_main_quit();
 }
 
+void GtkShell::request_exit() {
+  on_main_thread([this] {
+    if (gtk_main_level() > 0) {
+      exit(0);
+      return;
+    }
+    // No event loop to end: the request cannot be taken, so the process ends here.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  });
+}
+
 std::expected<std::optional<shell::Monitor>, std::string>
 GtkShell::monitor_at(shell::ScreenPoint point) {
   return monitor_containing(point);

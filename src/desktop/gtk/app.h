@@ -30,6 +30,7 @@ public:
   std::string_view version() const override { return context_.version; }
   shell::ShellWindow* find_window(std::string_view label) override;
   void exit(int code) override;
+  void request_exit() override;
   std::expected<std::optional<shell::Monitor>, std::string>
   monitor_at(shell::ScreenPoint point) override;
   std::expected<std::optional<shell::Monitor>, std::string> primary_monitor() override;

@@ -12,6 +12,7 @@ public:
     events.push_back(std::string(event) + " " + json::to_compact_text(payload));
   }
   std::string_view version() const override { return "0.2.1"; }
+  void request_exit() override {}
   std::vector<std::string> events;
 };
 

@@ -183,6 +183,7 @@ public:
     events.emplace_back(event, json::to_compact_text(payload));
   }
   std::string_view version() const override { return "0.2.1"; }
+  void request_exit() override {}
   std::vector<std::pair<std::string, std::string>> events;
 
 private:

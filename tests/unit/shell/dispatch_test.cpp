@@ -16,6 +16,7 @@ class SilentApp final : public AppHandle {
 public:
   void emit(std::string_view, const json::Value&) override {}
   std::string_view version() const override { return "0.2.1"; }
+  void request_exit() override {}
 };
 
 // Dispatches and waits for the one answer; counts answers to catch a second one.

@@ -22,6 +22,7 @@ class SilentApp final : public AppHandle {
 public:
   void emit(std::string_view, const json::Value&) override {}
   std::string_view version() const override { return "0.2.1"; }
+  void request_exit() override {}
 };
 
 std::string read_file(const std::filesystem::path& path) {
