@@ -8,6 +8,7 @@
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
 #include "coreinstall/core_layout.h"
+#include "selfupdate/update_apply.h"
 #include "selfupdate/update_check.h"
 #include "shell/hide_panel.h"
 #include "shell/open_console.h"
@@ -105,6 +106,12 @@ std::span<const Command> command_table() {
                    [](const CommandContext& context) -> CommandResult {
                      return selfupdate::to_json(
                          selfupdate::companion_update_check(context.app.version()));
+                   }),
+      make_command("companion_update_apply", RunsOn::task, std::tuple{arg::text("version")},
+                   [](const CommandContext& context, const std::string& version) -> CommandResult {
+                     AppHandle& app = context.app;
+                     return answer(selfupdate::companion_update_apply(
+                         version, app.version(), [&app] { app.request_exit(); }));
                    }),
   };
   return table;
