@@ -109,17 +109,13 @@ std::expected<void, std::string> companion_update_apply(std::string_view version
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }
-  auto replaced = replace_and_restart(
+  return replace_and_restart(
       *executable, *bytes,
       [&] {
         claim.mark_ending();
         request_exit();
       },
       steps);
-  if (!replaced) {
-    return std::unexpected(std::move(replaced.error()));
-  }
-  return {};
 }
 
 } // namespace palvane::selfupdate
