@@ -12,17 +12,16 @@ namespace palvane::coreinstall {
 
 std::expected<std::string, std::string> fetch_limited(std::string_view address,
                                                       std::uint64_t limit) {
-  const auto client = net::Client::create();
-  if (!client) {
-    return std::unexpected(client.error());
-  }
-  const std::string shown = net::without_credentials(address);
-  net::Request request("GET", std::string(address), std::chrono::seconds(900));
-  request.user_agent = std::string(config::user_agent);
   // The client refuses a declared length over the cap before reading, and stops past it.
-  request.body_mode = net::KeepBody{static_cast<std::size_t>(
-      std::min<std::uint64_t>(limit, std::numeric_limits<std::size_t>::max()))};
-  net::Outcome outcome = client->send(request);
+  auto sent = net::get_kept_body(std::string(address), std::chrono::seconds(900),
+                                 static_cast<std::size_t>(std::min<std::uint64_t>(
+                                     limit, std::numeric_limits<std::size_t>::max())),
+                                 config::user_agent);
+  if (!sent) {
+    return std::unexpected(sent.error());
+  }
+  net::Outcome& outcome = *sent;
+  const std::string shown = net::without_credentials(address);
   if (!outcome) {
     return std::unexpected("Could not reach " + shown + ".");
   }

@@ -26,14 +26,12 @@ std::string core_channel_url() {
 }
 
 std::expected<Manifest, std::string> fetch_release_manifest(std::string_view channel) {
-  const auto client = net::Client::create();
-  if (!client) {
-    return std::unexpected(client.error());
+  const auto sent = net::get_kept_body(std::string(channel), std::chrono::seconds(20),
+                                       max_manifest_bytes, config::user_agent);
+  if (!sent) {
+    return std::unexpected(sent.error());
   }
-  net::Request request("GET", std::string(channel), std::chrono::seconds(20));
-  request.user_agent = std::string(config::user_agent);
-  request.body_mode = net::KeepBody{max_manifest_bytes};
-  const net::Outcome outcome = client->send(request);
+  const net::Outcome& outcome = *sent;
   if (!outcome) {
     return std::unexpected("Could not reach the Palvane release channel.");
   }

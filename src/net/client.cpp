@@ -107,4 +107,17 @@ Outcome Client::send(const Request& request) const {
   }
 }
 
+std::expected<Outcome, std::string> get_kept_body(std::string url,
+                                                  std::chrono::milliseconds time_limit,
+                                                  std::size_t cap, std::string_view user_agent) {
+  const auto client = Client::create();
+  if (!client) {
+    return std::unexpected(client.error());
+  }
+  Request request("GET", std::move(url), time_limit);
+  request.user_agent = std::string(user_agent);
+  request.body_mode = KeepBody{cap};
+  return client->send(request);
+}
+
 } // namespace palvane::net

@@ -2,9 +2,12 @@
 
 #include "net/http_types.h"
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace palvane::net {
 
@@ -28,5 +31,11 @@ private:
 
   std::shared_ptr<const TrustedRoots> roots_;
 };
+
+// A GET without extra headers, its body kept up to `cap` bytes, on a client of its own. The error
+// is the client's own text when it cannot be created.
+std::expected<Outcome, std::string> get_kept_body(std::string url,
+                                                  std::chrono::milliseconds time_limit,
+                                                  std::size_t cap, std::string_view user_agent);
 
 } // namespace palvane::net

@@ -8,14 +8,12 @@ namespace palvane::selfupdate {
 
 std::expected<Feed, std::string> fetch_feed(std::string_view address,
                                             std::chrono::milliseconds time_limit) {
-  const auto client = net::Client::create();
-  if (!client) {
-    return std::unexpected(client.error());
+  const auto sent =
+      net::get_kept_body(std::string(address), time_limit, max_feed_bytes, config::user_agent);
+  if (!sent) {
+    return std::unexpected(sent.error());
   }
-  net::Request request("GET", std::string(address), time_limit);
-  request.user_agent = std::string(config::user_agent);
-  request.body_mode = net::KeepBody{max_feed_bytes};
-  const net::Outcome outcome = client->send(request);
+  const net::Outcome& outcome = *sent;
   if (!outcome) {
     return std::unexpected("Could not reach the Companion update feed.");
   }

@@ -41,15 +41,13 @@ private:
 // The verified bytes of the executable the feed offers, or the sentence for the user.
 std::expected<std::string, std::string> download(const Feed& feed,
                                                  std::chrono::milliseconds time_limit) {
-  const auto client = net::Client::create();
-  if (!client) {
-    return std::unexpected(client.error());
-  }
-  net::Request request("GET", feed.url, time_limit);
-  request.user_agent = std::string(config::user_agent);
   // A longer body cannot match; reading stops one byte past the size.
-  request.body_mode = net::KeepBody{static_cast<std::size_t>(feed.size)};
-  net::Outcome outcome = client->send(request);
+  auto sent = net::get_kept_body(feed.url, time_limit, static_cast<std::size_t>(feed.size),
+                                 config::user_agent);
+  if (!sent) {
+    return std::unexpected(sent.error());
+  }
+  net::Outcome& outcome = *sent;
   if (!outcome) {
     return std::unexpected("Could not download the Companion update.");
   }
