@@ -1,7 +1,8 @@
 #include "fake_core.h"
 
+#include "fixture_control.h"
+
 #include <filesystem>
-#include <httplib.h>
 #include <stdexcept>
 
 namespace palvane::testing {
@@ -40,17 +41,7 @@ std::string FakeCore::port(std::size_t listener) const {
 
 json::Value FakeCore::control(const std::string& method, const std::string& route,
                               const json::Value* body) const {
-  httplib::Client client(control_address_);
-  const std::string path = "/__fake/" + route;
-  const std::string text = body ? json::to_compact_text(*body) : "";
-  const auto reply = method == "GET"    ? client.Get(path)
-                     : method == "POST" ? client.Post(path, text, "application/json")
-                                        : client.Delete(path);
-  if (!reply || reply->status != 200) {
-    throw std::runtime_error("the fake Core refused " + method + " " + path +
-                             (reply ? ": " + reply->body : ""));
-  }
-  return *json::parse_strict(reply->body);
+  return call_fixture_control(control_address_, "fake Core", method, "/__fake/" + route, body);
 }
 
 void FakeCore::configure(const json::Value& changes) {

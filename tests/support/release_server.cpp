@@ -1,6 +1,7 @@
 #include "release_server.h"
 
-#include <httplib.h>
+#include "fixture_control.h"
+
 #include <stdexcept>
 
 namespace palvane::testing {
@@ -26,18 +27,9 @@ ReleaseServer::ReleaseServer(std::filesystem::path root)
 
 json::Value ReleaseServer::control(const std::string& method, const std::string& route,
                                    const json::Value* body) const {
-  httplib::Client client(address_);
-  client.set_read_timeout(120, 0); // publishing a large release takes a while
-  const std::string path = "/__release/" + route;
-  const std::string text = body ? json::to_compact_text(*body) : "";
-  const auto reply = method == "GET"    ? client.Get(path)
-                     : method == "POST" ? client.Post(path, text, "application/json")
-                                        : client.Delete(path);
-  if (!reply || reply->status != 200) {
-    throw std::runtime_error("the release server refused " + method + " " + path +
-                             (reply ? ": " + reply->body : ""));
-  }
-  return *json::parse_strict(reply->body);
+  // publishing a large release takes a while
+  return call_fixture_control(address_, "release server", method, "/__release/" + route, body,
+                              std::chrono::seconds(120));
 }
 
 void ReleaseServer::set_faults(const json::Value& faults) const {

@@ -1,7 +1,8 @@
 #include "update_feed_server.h"
 
+#include "fixture_control.h"
+
 #include <filesystem>
-#include <httplib.h>
 #include <stdexcept>
 
 namespace palvane::testing {
@@ -25,17 +26,7 @@ UpdateFeedServer::UpdateFeedServer() : process_({"node", server_script(), "--exi
 
 json::Value UpdateFeedServer::control(const std::string& method, const std::string& route,
                                       const json::Value* body) const {
-  httplib::Client client(address_);
-  const std::string path = "/__fake/" + route;
-  const std::string text = body ? json::to_compact_text(*body) : "";
-  const auto reply = method == "GET"    ? client.Get(path)
-                     : method == "POST" ? client.Post(path, text, "application/json")
-                                        : client.Delete(path);
-  if (!reply || reply->status != 200) {
-    throw std::runtime_error("the update feed server refused " + method + " " + path +
-                             (reply ? ": " + reply->body : ""));
-  }
-  return *json::parse_strict(reply->body);
+  return call_fixture_control(address_, "update feed server", method, "/__fake/" + route, body);
 }
 
 void UpdateFeedServer::configure(const json::Value& state) const {
