@@ -1,6 +1,7 @@
 #include "fake_core_release.h"
 
 #include "platform/linux/process_tree.h"
+#include "test_files.h"
 
 #include "json/strict_json.h"
 #include <algorithm>
@@ -30,21 +31,9 @@ const char* api_line_knob(ReleaseBehaviour::ApiLine line) {
   return "";
 }
 
-void write_file(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) {
-    throw std::runtime_error("cannot write " + file.string());
-  }
-}
+using ::palvane::testing::write_file;
 
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using ::palvane::testing::read_file;
 
 // The text in single quotes for sh, where nothing inside is special but the quote itself.
 std::string sh_quoted(std::string_view text) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "support/scoped_env.h"
+#include "support/scoped_working_folder.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,14 +26,7 @@ inline const std::string not_found_note =
     "No user configuration found. Project settings are not scanned.";
 inline const std::string unreadable_note = "Could not read this configuration file.";
 
-inline void write_file(const std::filesystem::path& file, std::string_view bytes) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    throw std::runtime_error("could not write " + file.string());
-  }
-}
+using ::palvane::testing::write_file;
 
 // A user of its own: USERPROFILE, APPDATA and CODEX_HOME point into a fresh folder, so no test
 // sees the real configuration of whoever runs it.
@@ -71,19 +65,6 @@ private:
   palvane::testing::ScopedEnv codex_env_;
 };
 
-// Runs the rest of a scope in another working folder.
-class ScopedWorkingFolder {
-public:
-  explicit ScopedWorkingFolder(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~ScopedWorkingFolder() { std::filesystem::current_path(previous_); }
-  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-
-private:
-  std::filesystem::path previous_;
-};
+using ::palvane::testing::ScopedWorkingFolder;
 
 } // namespace palvane::agents::testing

@@ -2,6 +2,7 @@
 #include "platform/file_kind.h"
 #include "support/immutable_file.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@ namespace fs = std::filesystem;
 using platform::FileKind;
 using platform::PathFlavour;
 
-void write_file(const fs::path& file) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << "x";
-}
+using ::palvane::testing::write_file;
 
 TEST(LiesStrictlyInside, ComparesNormalisedTextsUnderEachFlavour) {
   const struct {

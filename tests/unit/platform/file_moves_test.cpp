@@ -1,6 +1,7 @@
 #include "platform/file_moves.h"
 #include "platform/fresh_file.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@
 namespace palvane::platform {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using ::palvane::testing::read_file;
 
 TEST(FileMoves, DeleteTakesFilesAndLinksButNeverAFolder) {
   testing::TempDir dir;

@@ -3,6 +3,7 @@
 #include "platform/links.h"
 #include "support/immutable_file.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& file, const std::string& text = "x") {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << text;
-}
+using ::palvane::testing::write_file;
 
 TEST(RemoveTree, RemovesLinksAsLinksAndNeverEntersThem) {
   testing::TempDir dir;

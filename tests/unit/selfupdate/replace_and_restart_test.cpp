@@ -3,6 +3,7 @@
 #include "steps_double.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <chrono>
 #include <csignal>
@@ -25,10 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kRunningVersion = "the running version's bytes";
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using ::palvane::testing::read_file;
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -3,6 +3,7 @@
 #include "steps_double.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 #include "support/update_feed_server.h"
 #include "updates/sha256.h"
 
@@ -27,10 +28,7 @@ constexpr std::string_view kRunningBytes = "the running version's bytes";
 const std::string kFailedVerification =
     "The Companion download failed SHA-256 verification and was discarded.";
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using ::palvane::testing::read_file;
 
 ino_t inode_of(const std::filesystem::path& path) {
   struct stat info {};

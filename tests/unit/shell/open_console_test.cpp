@@ -4,6 +4,7 @@
 #include "shell/open_console.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 #include "support/windows_root.h"
 
 #include <chrono>
@@ -25,12 +26,7 @@ public:
   void request_exit() override {}
 };
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using ::palvane::testing::read_file;
 
 // The detached child writes when it gets round to it; a missing line ends the wait at the limit.
 std::vector<json::Value> wait_for_lines(const std::filesystem::path& log, std::size_t count) {

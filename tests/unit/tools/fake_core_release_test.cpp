@@ -2,6 +2,7 @@
 #include "stand_in.h"
 #include "support/fake_core_release.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <csignal>
 #include <fstream>
@@ -14,12 +15,7 @@ namespace {
 
 using testing::ReleaseBehaviour;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using ::palvane::testing::read_file;
 
 bool has_line(const std::string& text, const std::string& line) {
   std::istringstream lines(text);

@@ -1,6 +1,7 @@
 #include "platform/windows_command_line.h"
 #include "stand_in.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,16 +11,9 @@
 namespace palvane::tools_test {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  return text.str();
-}
+using ::palvane::testing::read_file;
 
-void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << text;
-}
+using ::palvane::testing::write_file;
 
 void write_program(const std::filesystem::path& path, const std::string& script) {
   write_file(path, "#!/bin/sh\n" + script + "\n");

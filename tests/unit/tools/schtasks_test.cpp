@@ -2,6 +2,7 @@
 #include "platform/windows_command_line.h"
 #include "stand_in.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,12 +12,7 @@
 namespace palvane::tools_test {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using ::palvane::testing::read_file;
 
 platform::ChildRun create(const testing::WindowsRoot& root, const std::string& name,
                           const std::string& action, bool force = true) {
