@@ -7,6 +7,7 @@ import { CabinetPage } from "../src/pages/CabinetPage";
 import { CabinetsPage } from "../src/pages/CabinetsPage";
 import { ConnectionForm } from "../src/pages/ConnectionForm";
 import { HomeStatus } from "../src/pages/HomeStatus";
+import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
 
 let shell: FakeShell;
@@ -20,16 +21,6 @@ afterEach(() => {
   cleanup();
   delete window.__PALVANE__;
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const desk: Connection = { id: "d1", name: "Desk", endpoint: "http://10.0.0.2:7437", kind: "memory", authenticated: false };
 const local: Connection = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };

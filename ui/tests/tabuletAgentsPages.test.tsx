@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Connection } from "../src/lib/connections";
 import { AgentsPage } from "../src/pages/AgentsPage";
 import { TabuletPage } from "../src/pages/TabuletPage";
+import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
 
 let shell: FakeShell;
@@ -17,16 +18,6 @@ afterEach(() => {
   cleanup();
   delete window.__PALVANE__;
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const desk: Connection = { id: "d1", name: "Desk", endpoint: "http://10.0.0.2:7437", kind: "memory", authenticated: false };
 const builtAt = "2026-01-05T09:30:00.000Z";
