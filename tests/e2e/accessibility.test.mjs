@@ -5,7 +5,7 @@ import { after, before } from "node:test";
 
 import { Key } from "selenium-webdriver";
 
-import { auditPage, tabWalk } from "./lib/audit.mjs";
+import { accessibilityFinding, assertAccessible } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
 import { choose, click, goHome, keepScreenshot, openCabinet, openCabinets, shown } from "./lib/pages.mjs";
@@ -32,12 +32,7 @@ const cloudEntry = { id: "c2", name: "Gateway", endpoint: "http://127.0.0.3:7437
 
 async function check(driver, t, theme, page, findings) {
   await keepScreenshot(driver, `${page}-${theme}`);
-  const audit = await auditPage(driver, `${page} (${theme})`);
-  const walk = await tabWalk(driver);
-  for (const line of [...audit.contrast, ...audit.incomplete]) {
-    t.diagnostic(line);
-  }
-  findings.push({ page, failing: audit.failing, ...walk });
+  findings.push(await accessibilityFinding(driver, t, `${page} (${theme})`));
 }
 
 async function walkPages(t, state, theme, env) {
@@ -81,12 +76,7 @@ async function walkPages(t, state, theme, env) {
   await choose(driver, "Authentication", "Temporary six-digit code");
   await check(driver, t, theme, "form-pairing", findings);
 
-  for (const finding of findings) {
-    assert.deepEqual(finding.failing, [], `${finding.page} (${theme}): serious or critical violations`);
-    assert.deepEqual(finding.unreached, [], `${finding.page} (${theme}): controls Tab never reached`);
-    assert.deepEqual(finding.unnamed, [], `${finding.page} (${theme}): controls without a name`);
-    assert.deepEqual(finding.unmarked, [], `${finding.page} (${theme}): controls without a visible focus`);
-  }
+  assertAccessible(findings);
 }
 
 e2eTest("the pages in the light theme", (state, t) => walkPages(t, state, "light", {}), { timeout: 240000 });

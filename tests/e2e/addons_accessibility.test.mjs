@@ -1,11 +1,10 @@
 // The add-ons page audited with axe-core in the real web view, light and dark, and walked by Tab:
 // the catalog without Core, an install running on this PC, and a cabinet on another computer; a
 // screenshot of each goes to the output folder.
-import assert from "node:assert/strict";
 import { after, before } from "node:test";
 
 import { openAddons, saveConnections, waitAddons } from "./lib/addons.mjs";
-import { auditPage, tabWalk } from "./lib/audit.mjs";
+import { accessibilityFinding, assertAccessible } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
 import { keepScreenshot } from "./lib/pages.mjs";
@@ -38,12 +37,7 @@ after(() => {
 async function check(driver, t, theme, page, findings) {
   await driver.executeScript("document.querySelector('main').scrollTo({ top: 0 });");
   await keepScreenshot(driver, `${page}-${theme}`);
-  const audit = await auditPage(driver, `${page} (${theme})`);
-  const walk = await tabWalk(driver);
-  for (const line of [...audit.contrast, ...audit.incomplete]) {
-    t.diagnostic(line);
-  }
-  findings.push({ page, failing: audit.failing, ...walk });
+  findings.push(await accessibilityFinding(driver, t, `${page} (${theme})`));
 }
 
 async function walkPages(t, state, theme, env) {
@@ -66,12 +60,7 @@ async function walkPages(t, state, theme, env) {
   await waitAddons(driver, "the remote cabinet", (now) => now.notice !== null && now.cards.length === 2);
   await check(driver, t, theme, "addons-remote", findings);
 
-  for (const finding of findings) {
-    assert.deepEqual(finding.failing, [], `${finding.page} (${theme}): serious or critical violations`);
-    assert.deepEqual(finding.unreached, [], `${finding.page} (${theme}): controls Tab never reached`);
-    assert.deepEqual(finding.unnamed, [], `${finding.page} (${theme}): controls without a name`);
-    assert.deepEqual(finding.unmarked, [], `${finding.page} (${theme}): controls without a visible focus`);
-  }
+  assertAccessible(findings);
 }
 
 e2eTest("the add-ons page in the light theme", (state, t) => walkPages(t, state, "light", {}), { timeout: 240000 });

@@ -8,7 +8,7 @@ import { after, before } from "node:test";
 
 import { Key } from "selenium-webdriver";
 
-import { auditPage, tabWalk } from "./lib/audit.mjs";
+import { accessibilityFinding, assertAccessible } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, waitFor } from "./lib/harness.mjs";
 import { keepScreenshot } from "./lib/pages.mjs";
@@ -122,13 +122,7 @@ async function auditAgents(t, state, theme, extra) {
   await waitAgents(driver, "Claude Code open", (now) => now.agents[0].details !== null);
   await keepScreenshot(driver, `agents-open-${theme}`);
 
-  const audit = await auditPage(driver, `agents (${theme})`);
-  for (const line of [...audit.contrast, ...audit.incomplete]) {
-    t.diagnostic(line);
-  }
-  const walk = await tabWalk(driver);
-  assert.deepEqual(audit.failing, [], "serious or critical violations");
-  assert.deepEqual(walk, { unreached: [], unnamed: [], unmarked: [] });
+  assertAccessible([await accessibilityFinding(driver, t, `agents (${theme})`)]);
   const overflow = await driver.executeScript("const main = document.querySelector('main'); return main.scrollWidth - main.clientWidth;");
   assert.equal(overflow, 0);
 }

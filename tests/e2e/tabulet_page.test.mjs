@@ -6,7 +6,7 @@ import { after, before } from "node:test";
 
 import { Key } from "selenium-webdriver";
 
-import { auditPage, tabWalk } from "./lib/audit.mjs";
+import { accessibilityFinding, assertAccessible } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, invoke, startDisplay, waitFor } from "./lib/harness.mjs";
 import { click, keepScreenshot } from "./lib/pages.mjs";
@@ -151,13 +151,7 @@ async function auditTabulet(t, state, theme, env) {
 
   await driver.executeScript("document.querySelectorAll('details.schema-table').forEach((details) => { details.open = true; });");
   await keepScreenshot(driver, `tabulet-open-${theme}`);
-  const audit = await auditPage(driver, `tabulet (${theme})`);
-  for (const line of [...audit.contrast, ...audit.incomplete]) {
-    t.diagnostic(line);
-  }
-  const walk = await tabWalk(driver);
-  assert.deepEqual(audit.failing, [], "serious or critical violations");
-  assert.deepEqual(walk, { unreached: [], unnamed: [], unmarked: [] });
+  assertAccessible([await accessibilityFinding(driver, t, `tabulet (${theme})`)]);
   const overflow = await driver.executeScript("const main = document.querySelector('main'); return main.scrollWidth - main.clientWidth;");
   assert.equal(overflow, 0);
 }

@@ -1,5 +1,6 @@
 // The accessibility checks of a page: axe-core run in the real web view, and a walk by Tab over
 // every enabled control.
+import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 
@@ -76,4 +77,25 @@ export async function tabWalk(driver) {
     unnamed: [...reached.values()].filter((control) => !control.name).map((control) => control.html),
     unmarked: [...reached.values()].filter((control) => !control.ring).map((control) => control.html),
   };
+}
+
+// The page as it stands, audited and walked by Tab, named `where`; the contrast failures and the
+// incomplete results go to the test's diagnostics.
+export async function accessibilityFinding(driver, t, where) {
+  const audit = await auditPage(driver, where);
+  const walk = await tabWalk(driver);
+  for (const line of [...audit.contrast, ...audit.incomplete]) {
+    t.diagnostic(line);
+  }
+  return { where, failing: audit.failing, ...walk };
+}
+
+// No serious or critical violation, and every control reached by Tab, named and showing its focus.
+export function assertAccessible(findings) {
+  for (const finding of findings) {
+    assert.deepEqual(finding.failing, [], `${finding.where}: serious or critical violations`);
+    assert.deepEqual(finding.unreached, [], `${finding.where}: controls Tab never reached`);
+    assert.deepEqual(finding.unnamed, [], `${finding.where}: controls without a name`);
+    assert.deepEqual(finding.unmarked, [], `${finding.where}: controls without a visible focus`);
+  }
 }
