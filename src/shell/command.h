@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/build_settings.h"
 #include "shell/app_handle.h"
 #include "shell/arguments.h"
 #include "shell/window.h"
@@ -23,6 +24,9 @@ struct CommandContext {
   AppHandle& app;
   // The window of the page that made the call; none for a headless caller such as palvane-invoke.
   Window* window = nullptr;
+  // Where a Node.js runtime is downloaded from when none on this PC fits; the build's setting,
+  // which only the headless driver points elsewhere.
+  std::string_view node_dist_base = config::node_dist_base;
 };
 
 enum class RunsOn {

@@ -7,6 +7,7 @@
 #include "cabinets/health_probe.h"
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
+#include "coreinstall/core_install.h"
 #include "coreinstall/core_layout.h"
 #include "selfupdate/update_apply.h"
 #include "selfupdate/update_check.h"
@@ -54,6 +55,19 @@ std::span<const Command> command_table() {
       make_command("core_layout", RunsOn::main_thread, std::tuple{},
                    [](const CommandContext&) -> CommandResult {
                      return coreinstall::to_json(coreinstall::core_layout());
+                   }),
+      make_command("core_install", RunsOn::task, std::tuple{},
+                   [](const CommandContext& context) -> CommandResult {
+                     AppHandle& app = context.app;
+                     const coreinstall::InstallProgress progress{
+                         [&app](std::string_view event, const json::Value& payload) {
+                           app.emit(event, payload);
+                         }};
+                     auto sentence = coreinstall::core_install(progress, context.node_dist_base);
+                     if (!sentence) {
+                       return std::unexpected(std::move(sentence.error()));
+                     }
+                     return json::Value(std::move(*sentence));
                    }),
       make_command("connect_cabinet", RunsOn::task,
                    std::tuple{arg::text("id"), arg::text("endpoint"),

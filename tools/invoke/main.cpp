@@ -1,8 +1,12 @@
 // palvane-invoke CMD 'JSON-ARGS'
-// palvane-invoke --parallel '[["CMD", {ARGS}], …]'
+// palvane-invoke --parallel '[["CMD", {ARGS}, DELAY-MS?], …]'
 // palvane-invoke --list
 // Before the command: --running-version V, the version the commands take as the running one
-// (the program's own by default).
+// (the program's own by default); --node-dist-base URL, where the commands download a Node.js
+// runtime from (the build's setting by default). Each may be given once, in either order.
+//
+// With --parallel, a call with a delay starts that many milliseconds after the driver, so a
+// test knows which call comes first.
 //
 // Prints every event a command sends as {"event":…,"payload":…} and every answer as
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
@@ -15,11 +19,15 @@
 #include "shell/command_table.h"
 
 #include "json/strict_json.h"
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,14 +65,15 @@ private:
 struct Call {
   std::string name;
   Value args;
+  std::chrono::milliseconds delay{0};
 };
 
 int usage(const char* problem) {
   std::fprintf(stderr,
                "palvane-invoke: %s\nusage: palvane-invoke CMD 'JSON-ARGS'\n"
-               "       palvane-invoke --parallel '[[\"CMD\", {ARGS}], ...]'\n"
+               "       palvane-invoke --parallel '[[\"CMD\", {ARGS}, DELAY-MS?], ...]'\n"
                "       palvane-invoke --list\n"
-               "       (--running-version V may come first)\n",
+               "       (--running-version V and --node-dist-base URL may come first)\n",
                problem);
   return 2;
 }
@@ -77,10 +86,18 @@ std::optional<std::vector<Call>> read_calls(int argc, char** argv) {
     }
     std::vector<Call> calls;
     for (const Value& item : *list) {
-      if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_object()) {
+      if (!item.is_array() || item.size() < 2 || item.size() > 3 || !item[0].is_string() ||
+          !item[1].is_object()) {
         return std::nullopt;
       }
-      calls.push_back({item[0].get<std::string>(), item[1]});
+      Call call{item[0].get<std::string>(), item[1]};
+      if (item.size() == 3) {
+        if (!item[2].is_number_unsigned() || item[2].get<std::uint64_t>() > UINT32_MAX) {
+          return std::nullopt;
+        }
+        call.delay = std::chrono::milliseconds(item[2].get<std::uint64_t>());
+      }
+      calls.push_back(std::move(call));
     }
     return calls;
   }
@@ -113,9 +130,17 @@ int print_command_list() {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::string running_version(palvane::config::version);
-  if (argc >= 3 && std::string_view(argv[1]) == "--running-version") {
-    running_version = argv[2];
+  std::optional<std::string> running_version;
+  std::optional<std::string> node_dist_base;
+  while (argc >= 3) {
+    const std::string_view option = argv[1];
+    if (option == "--running-version" && !running_version) {
+      running_version = argv[2];
+    } else if (option == "--node-dist-base" && !node_dist_base) {
+      node_dist_base = argv[2];
+    } else {
+      break;
+    }
     argv[2] = argv[0];
     argv += 2;
     argc -= 2;
@@ -130,14 +155,25 @@ int main(int argc, char** argv) {
   }
   const bool parallel = std::string_view(argv[1]) == "--parallel";
 
-  PrintingApp app(std::move(running_version));
+  PrintingApp app(running_version.value_or(std::string(palvane::config::version)));
   std::atomic<bool> all_ok = true;
   {
     palvane::shell::TaskRuntime runtime;
     palvane::shell::Bridge bridge(runtime, palvane::shell::command_table());
-    const palvane::shell::CommandContext context{app};
-    for (std::size_t index = 0; index < calls->size(); ++index) {
+    palvane::shell::CommandContext context{app};
+    if (node_dist_base) {
+      context.node_dist_base = *node_dist_base;
+    }
+    // Calls start in the order of their delays, each at its time after the driver's start.
+    std::vector<std::size_t> order(calls->size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+      order[index] = index;
+    }
+    std::ranges::stable_sort(order, {}, [&](std::size_t index) { return (*calls)[index].delay; });
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::size_t index : order) {
       Call& call = (*calls)[index];
+      std::this_thread::sleep_until(started + call.delay);
       const auto answer = [&app, &all_ok, parallel, index](palvane::shell::CommandResult result) {
         Value line = Value::object();
         if (parallel) {
