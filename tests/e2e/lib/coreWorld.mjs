@@ -1,0 +1,225 @@
+// A Windows-like PC for the Core management commands, one per test file inside isolate.sh's
+// namespaces (so 127.0.0.1:7437 and :8780 are the file's own): a fresh stand-in root as
+// SystemRoot, a profile and a Program Files folder whose names hold a space, node.exe stand-ins,
+// a PATH of the world's own folders only, and the release server on 127.0.0.1:8780 as the release
+// channel. Commands run through palvane-invoke.
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { chmod, mkdir, mkdtemp, readFile, symlink, writeFile } from "node:fs/promises";
+import net from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { run, waitFor } from "./harness.mjs";
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set; run the end-to-end tests through ctest -L e2e`);
+  }
+  return value;
+}
+
+export const invokeProgram = required("PALVANE_INVOKE");
+const windowsTools = required("PALVANE_WINDOWS_TOOLS");
+const releaseServer = fileURLToPath(new URL("../../fixtures/release/server.mjs", import.meta.url));
+
+export const coreAddress = "http://127.0.0.1:7437";
+export const releaseAddress = "http://127.0.0.1:8780";
+export const nodeDistBase = `${releaseAddress}/dist/`;
+
+const toolPaths = [
+  "System32/schtasks.exe",
+  "System32/tasklist.exe",
+  "System32/taskkill.exe",
+  "System32/tar.exe",
+  "System32/cmd.exe",
+  "System32/where.exe",
+  "System32/conhost.exe",
+  "System32/explorer.exe",
+  "System32/WindowsPowerShell/v1.0/powershell.exe",
+  "explorer.exe",
+];
+
+// The text of a node.exe stand-in that lies at `self`: it answers the ABI query itself and runs
+// the real node with everything else, naming itself as the node that Core's tool registers.
+export function nodeWrapperText(self, abi) {
+  const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;
+  return [
+    "#!/bin/sh",
+    "# node.exe for tests: reports its own Node ABI, runs the real node otherwise.",
+    'if [ "$#" = 2 ] && [ "$1" = -p ] && [ "$2" = process.versions.modules ]; then',
+    `  printf '%s\\n' ${quoted(abi)}`,
+    "  exit 0",
+    "fi",
+    `export FAKE_NODE_EXE=${quoted(self)}`,
+    `exec ${quoted(process.execPath)} "$@"`,
+    "",
+  ].join("\n");
+}
+
+async function writeNodeWrapper(file, abi) {
+  await mkdir(path.dirname(file), { recursive: true });
+  await writeFile(file, nodeWrapperText(file, abi));
+  await chmod(file, 0o755);
+}
+
+function answersOn(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    socket.on("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.on("error", () => resolve(false));
+  });
+}
+
+async function startReleaseServer(root) {
+  const child = spawn(process.execPath, [releaseServer, "--root", root, "--port", "8780", "--exit-with-stdin"], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  await new Promise((resolve, reject) => {
+    child.stdout.once("data", resolve);
+    child.once("exit", (code) => reject(new Error(`the release server ended with ${code}`)));
+  });
+  const control = async (method, route, body) => {
+    const response = await fetch(`${releaseAddress}/__release/${route}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const value = await response.json();
+    if (!response.ok) {
+      throw new Error(`release server ${route}: ${value.error}`);
+    }
+    return value;
+  };
+  return {
+    // A fake Core release that installs and runs; `fakeCore` holds its behaviour knobs.
+    publish: (options) => control("POST", "publish", { fakeCore: {}, ...options }),
+    publishNode: (options) => control("POST", "node", options),
+    faults: (faults) => control("POST", "faults", faults),
+    clearFaults: () => control("DELETE", "faults"),
+    log: () => control("GET", "log"),
+    clearLog: () => control("DELETE", "log"),
+    stop: () =>
+      new Promise((resolve) => {
+        child.once("exit", resolve);
+        child.stdin.end();
+      }),
+  };
+}
+
+// The world of one test file. `nodeAbi` gives Program Files a node.exe stand-in with that ABI
+// (none when null); `env` adds variables (undefined removes one).
+export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
+  const root = await mkdtemp(path.join(tmpdir(), `palvane-core-${name}-`));
+  const systemRoot = path.join(root, "Windows");
+  for (const tool of toolPaths) {
+    const link = path.join(systemRoot, tool);
+    await mkdir(path.dirname(link), { recursive: true });
+    await symlink(windowsTools, link);
+  }
+  const profile = path.join(root, "Users", "Test User");
+  const programFiles = path.join(root, "Program Files");
+  const bin = path.join(root, "bin");
+  const channel = path.join(root, "channel");
+  const toolsLog = path.join(root, "tools.log");
+  await Promise.all([profile, programFiles, bin, channel].map((folder) => mkdir(folder, { recursive: true })));
+  const programNode = path.join(programFiles, "nodejs", "node.exe");
+  if (nodeAbi !== null) {
+    await writeNodeWrapper(programNode, nodeAbi);
+  }
+  const release = await startReleaseServer(channel);
+
+  const environment = {
+    PATH: bin,
+    HOME: profile,
+    USERPROFILE: profile,
+    ProgramFiles: programFiles,
+    SystemRoot: systemRoot,
+    PALVANE_CORE_CHANNEL: `${releaseAddress}/channel/manifest.json`,
+    PALVANE_TOOLS_LOG: toolsLog,
+    ...env,
+  };
+  for (const [key, value] of Object.entries(environment)) {
+    if (value === undefined) {
+      delete environment[key];
+    }
+  }
+
+  // One palvane-invoke run: the "core-install" payloads in order, and each answer.
+  const invokeWith = async (args, { timeout = 150000 } = {}) => {
+    const result = await run(invokeProgram, args, { env: environment, timeout });
+    const lines = result.stdout
+      .split("\n")
+      .filter((line) => line !== "")
+      .map((line) => JSON.parse(line));
+    return {
+      code: result.code,
+      stderr: result.stderr,
+      events: lines.filter((line) => line.event === "core-install").map((line) => line.payload),
+      lines,
+      answers: lines.filter((line) => "ok" in line),
+    };
+  };
+  const driverOptions = ["--node-dist-base", nodeDistBase];
+
+  const schtasks = (...args) =>
+    run(path.join(systemRoot, "System32", "schtasks.exe"), args, { env: environment });
+
+  return {
+    root,
+    systemRoot,
+    profile,
+    programFiles,
+    programNode,
+    env: environment,
+    release,
+    home: path.join(profile, ".palvane"),
+    cabinet: path.join(profile, "Palvane", "Cabinet"),
+    writeNodeWrapper,
+    invoke: async (command, args = {}, options) => {
+      const result = await invokeWith([...driverOptions, command, JSON.stringify(args)], options);
+      return { ...result, answer: result.answers[0] };
+    },
+    // Calls as [command, args, delayMs?], run at once; the answers in call order.
+    parallel: async (calls, options) => {
+      const result = await invokeWith([...driverOptions, "--parallel", JSON.stringify(calls)], options);
+      return { ...result, answers: result.answers.sort((a, b) => a.index - b.index) };
+    },
+    // The calls the stand-ins (and Core's tool) made so far, one record each.
+    toolCalls: async () => {
+      if (!existsSync(toolsLog)) {
+        return [];
+      }
+      return (await readFile(toolsLog, "utf8"))
+        .split("\n")
+        .filter((line) => line !== "")
+        .map((line) => JSON.parse(line));
+    },
+    taskExists: () => existsSync(path.join(systemRoot, "System32", "Tasks", "palvane")),
+    schtasks,
+    coreAnswers: () => answersOn(7437),
+    // Ends the task Palvane and deletes it, then waits until nothing answers on 7437.
+    removeTask: async () => {
+      await schtasks("/End", "/TN", "Palvane");
+      await schtasks("/Delete", "/TN", "Palvane", "/F");
+      await waitFor(async () => !(await answersOn(7437)), "nothing answering on 127.0.0.1:7437");
+    },
+    end: async function () {
+      if (this.taskExists()) {
+        await this.removeTask();
+      }
+      await release.stop();
+    },
+  };
+}
+
+// The GET /health version of whatever answers at Core's address.
+export async function healthVersion() {
+  const response = await fetch(`${coreAddress}/health`);
+  return (await response.json()).version;
+}
