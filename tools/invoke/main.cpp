@@ -6,7 +6,9 @@
 // runtime from (the build's setting by default). Each may be given once, in either order.
 //
 // With --parallel, a call with a delay starts that many milliseconds after the driver, so a
-// test knows which call comes first.
+// test knows which call comes first. After either form, each "--then CMD 'JSON-ARGS'" runs once
+// every call before it has answered, in the same process, so that what one call leaves in the
+// process (a busy flag) is seen by the next.
 //
 // Prints every event a command sends as {"event":…,"payload":…} and every answer as
 // {"ok":true,"value":…} or {"ok":false,"error":"…"}, one JSON line each; with --parallel the
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -68,14 +71,49 @@ struct Call {
   std::chrono::milliseconds delay{0};
 };
 
+// Counts the answers printed, so that a later call can wait for the earlier ones.
+class AnswerCount {
+public:
+  void add() {
+    {
+      const std::lock_guard lock(mutex_);
+      ++count_;
+    }
+    changed_.notify_all();
+  }
+  void wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return count_ >= count; });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;
+};
+
+struct Plan {
+  std::vector<Call> calls; // of the first form, started together with --parallel
+  std::vector<Call> then;  // each after every call before it answered
+};
+
 int usage(const char* problem) {
   std::fprintf(stderr,
                "palvane-invoke: %s\nusage: palvane-invoke CMD 'JSON-ARGS'\n"
                "       palvane-invoke --parallel '[[\"CMD\", {ARGS}, DELAY-MS?], ...]'\n"
                "       palvane-invoke --list\n"
-               "       (--running-version V and --node-dist-base URL may come first)\n",
+               "       (--running-version V and --node-dist-base URL may come first;\n"
+               "        --then CMD 'JSON-ARGS' may follow, any number of times)\n",
                problem);
   return 2;
+}
+
+std::optional<Call> read_call(const char* name, const char* json_args) {
+  auto args = palvane::json::parse_strict(json_args);
+  if (!args || !args->is_object()) {
+    return std::nullopt;
+  }
+  return Call{name, *args};
 }
 
 std::optional<std::vector<Call>> read_calls(int argc, char** argv) {
@@ -102,13 +140,34 @@ std::optional<std::vector<Call>> read_calls(int argc, char** argv) {
     return calls;
   }
   if (argc == 3) {
-    auto args = palvane::json::parse_strict(argv[2]);
-    if (!args || !args->is_object()) {
+    auto call = read_call(argv[1], argv[2]);
+    if (!call) {
       return std::nullopt;
     }
-    return std::vector<Call>{{argv[1], *args}};
+    return std::vector<Call>{std::move(*call)};
   }
   return std::nullopt;
+}
+
+// The first form in argv[1..2], then the --then triples.
+std::optional<Plan> read_plan(int argc, char** argv) {
+  if (argc < 3 || (argc - 3) % 3 != 0) {
+    return std::nullopt;
+  }
+  auto calls = read_calls(3, argv);
+  if (!calls) {
+    return std::nullopt;
+  }
+  Plan plan{std::move(*calls), {}};
+  for (int at = 3; at < argc; at += 3) {
+    auto call = std::string_view(argv[at]) == "--then" ? read_call(argv[at + 1], argv[at + 2])
+                                                       : std::nullopt;
+    if (!call) {
+      return std::nullopt;
+    }
+    plan.then.push_back(std::move(*call));
+  }
+  return plan;
 }
 
 int print_command_list() {
@@ -148,15 +207,16 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
     return print_command_list();
   }
-  auto calls = read_calls(argc, argv);
-  if (!calls) {
-    return usage(
-        "expected a command and a JSON object, --parallel and a JSON list of pairs, or --list");
+  auto plan = read_plan(argc, argv);
+  if (!plan) {
+    return usage("expected a command and a JSON object, --parallel and a JSON list of pairs, or "
+                 "--list, each form followed by --then triples only");
   }
-  const bool parallel = std::string_view(argv[1]) == "--parallel";
+  const bool numbered = std::string_view(argv[1]) == "--parallel" || !plan->then.empty();
 
   PrintingApp app(running_version.value_or(std::string(palvane::config::version)));
   std::atomic<bool> all_ok = true;
+  AnswerCount answered;
   {
     palvane::shell::TaskRuntime runtime;
     palvane::shell::Bridge bridge(runtime, palvane::shell::command_table());
@@ -164,19 +224,11 @@ int main(int argc, char** argv) {
     if (node_dist_base) {
       context.node_dist_base = *node_dist_base;
     }
-    // Calls start in the order of their delays, each at its time after the driver's start.
-    std::vector<std::size_t> order(calls->size());
-    for (std::size_t index = 0; index < order.size(); ++index) {
-      order[index] = index;
-    }
-    std::ranges::stable_sort(order, {}, [&](std::size_t index) { return (*calls)[index].delay; });
-    const auto started = std::chrono::steady_clock::now();
-    for (const std::size_t index : order) {
-      Call& call = (*calls)[index];
-      std::this_thread::sleep_until(started + call.delay);
-      const auto answer = [&app, &all_ok, parallel, index](palvane::shell::CommandResult result) {
+    const auto start = [&](Call& call, std::size_t index) {
+      const auto answer = [&app, &all_ok, &answered, numbered,
+                           index](palvane::shell::CommandResult result) {
         Value line = Value::object();
-        if (parallel) {
+        if (numbered) {
           line["index"] = index;
         }
         if (!result) {
@@ -184,8 +236,26 @@ int main(int argc, char** argv) {
         }
         line.update(palvane::shell::reply_envelope(result));
         app.print(line);
+        answered.add();
       };
       bridge.call(context, std::move(call.name), std::move(call.args), answer);
+    };
+    // Calls start in the order of their delays, each at its time after the driver's start.
+    std::vector<std::size_t> order(plan->calls.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+      order[index] = index;
+    }
+    std::ranges::stable_sort(order, {},
+                             [&](std::size_t index) { return plan->calls[index].delay; });
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::size_t index : order) {
+      std::this_thread::sleep_until(started + plan->calls[index].delay);
+      start(plan->calls[index], index);
+    }
+    std::size_t index = plan->calls.size();
+    for (Call& call : plan->then) {
+      answered.wait_for(index);
+      start(call, index++);
     }
   } // the runtime waits for every task here
   return all_ok || app.exit_requested() ? 0 : 1;

@@ -112,6 +112,9 @@ async function startReleaseServer(root) {
   };
 }
 
+const thenArguments = (calls) => calls.flatMap(([command, args = {}]) => ["--then", command, JSON.stringify(args)]);
+const inCallOrder = (answers) => [...answers].sort((a, b) => (a.index ?? 0) - (b.index ?? 0));
+
 // The world of one test file. `nodeAbi` gives Program Files a node.exe stand-in with that ABI
 // (none when null); `env` adds variables (undefined removes one).
 export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
@@ -181,14 +184,21 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
     home: path.join(profile, ".palvane"),
     cabinet: path.join(profile, "Palvane", "Cabinet"),
     writeNodeWrapper,
-    invoke: async (command, args = {}, options) => {
-      const result = await invokeWith([...driverOptions, command, JSON.stringify(args)], options);
-      return { ...result, answer: result.answers[0] };
+    // One call, then each of `then` ([command, args]) once every call before it has answered,
+    // all in one process; `answer` is the first call's, `answers` all of them in order.
+    invoke: async (command, args = {}, { then = [], timeout } = {}) => {
+      const result = await invokeWith([...driverOptions, command, JSON.stringify(args), ...thenArguments(then)], {
+        timeout,
+      });
+      return { ...result, answer: result.answers[0], answers: inCallOrder(result.answers) };
     },
-    // Calls as [command, args, delayMs?], run at once; the answers in call order.
-    parallel: async (calls, options) => {
-      const result = await invokeWith([...driverOptions, "--parallel", JSON.stringify(calls)], options);
-      return { ...result, answers: result.answers.sort((a, b) => a.index - b.index) };
+    // Calls as [command, args, delayMs?], started together, then `then` as above.
+    parallel: async (calls, { then = [], timeout } = {}) => {
+      const result = await invokeWith(
+        [...driverOptions, "--parallel", JSON.stringify(calls), ...thenArguments(then)],
+        { timeout },
+      );
+      return { ...result, answers: inCallOrder(result.answers) };
     },
     // The calls the stand-ins (and Core's tool) made so far, one record each.
     toolCalls: async () => {

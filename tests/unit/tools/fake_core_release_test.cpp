@@ -208,11 +208,11 @@ TEST(FakeCoreRelease, CliRefusesBadArgumentsAndRegistersNothing) {
     EXPECT_EQ(run.exit_code, 2u) << nlohmann::json(form).dump();
     EXPECT_TRUE(run.standard_error.starts_with("palvane: ")) << run.standard_error;
   }
-  // A release that is not where its API line says (home/lib/<version>) is no install either.
+  // A release that is not where its API line says (home/lib/<its folder>) is no install either.
   const auto misplaced = testing::run_fake_cli("/usr/bin/node", release / "lib" / "cli.mjs", home,
                                                testing::fake_install_arguments());
   EXPECT_EQ(misplaced.exit_code, 1u);
-  EXPECT_NE(misplaced.standard_error.find("lib/1.4.0/lib/api.mjs does not exist"),
+  EXPECT_NE(misplaced.standard_error.find("home/lib/release/lib/api.mjs does not exist"),
             std::string::npos)
       << misplaced.standard_error;
   EXPECT_EQ(query_service(root).standard_output, "");
