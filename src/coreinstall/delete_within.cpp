@@ -102,6 +102,20 @@ bool lies_strictly_inside(std::string_view path, std::string_view root,
   return inner.size() > prefix.size() && inner.starts_with(prefix);
 }
 
+bool is_folder_at_or_above(std::string_view folder, std::string_view path,
+                           platform::PathFlavour flavour) {
+  return normal_text(folder, flavour) == normal_text(path, flavour) ||
+         lies_strictly_inside(path, folder, flavour);
+}
+
+bool is_root_folder(std::string_view folder, platform::PathFlavour flavour) {
+  const LexicalPath path = lexical_path(folder, flavour);
+  if (flavour == platform::PathFlavour::windows && path.components.size() == 1) {
+    return path.components.front().ends_with(':');
+  }
+  return path.components.empty();
+}
+
 std::expected<void, std::string> delete_within(const std::filesystem::path& path,
                                                const std::filesystem::path& root) {
   if (platform::entry_kind(path) == platform::FileKind::absent) {

@@ -13,6 +13,10 @@ namespace palvane::platform {
 // was removed before it removed. A missing path is an error (ENOENT's text).
 std::expected<void, std::string> remove_tree(const std::filesystem::path& path);
 
+// Removes the folder only when it is empty, as a plain folder removal; anything else at the path
+// is left alone and answers an error.
+std::expected<void, std::string> remove_empty_folder(const std::filesystem::path& path);
+
 // Renames a folder within its file system; an existing destination is not replaced.
 std::expected<void, std::string> rename_folder(const std::filesystem::path& from,
                                                const std::filesystem::path& to);

@@ -9,6 +9,7 @@
 #include "cabinets/tabulets.h"
 #include "coreinstall/core_install.h"
 #include "coreinstall/core_layout.h"
+#include "coreinstall/core_uninstall.h"
 #include "selfupdate/update_apply.h"
 #include "selfupdate/update_check.h"
 #include "shell/hide_panel.h"
@@ -29,6 +30,14 @@ template <typename T> CommandResult answer(std::expected<T, std::string> result)
   } else {
     return to_json(*result);
   }
+}
+
+// A Core management answer: one sentence, or the failure's text.
+CommandResult sentence(std::expected<std::string, std::string> result) {
+  if (!result) {
+    return std::unexpected(std::move(result.error()));
+  }
+  return json::Value(std::move(*result));
 }
 
 } // namespace
@@ -63,11 +72,13 @@ std::span<const Command> command_table() {
                          [&app](std::string_view event, const json::Value& payload) {
                            app.emit(event, payload);
                          }};
-                     auto sentence = coreinstall::core_install(progress, context.node_dist_base);
-                     if (!sentence) {
-                       return std::unexpected(std::move(sentence.error()));
-                     }
-                     return json::Value(std::move(*sentence));
+                     return sentence(coreinstall::core_install(progress, context.node_dist_base));
+                   }),
+      make_command("core_uninstall", RunsOn::task,
+                   std::tuple{arg::yes_no("removeData"), arg::optional_text("confirm")},
+                   [](const CommandContext&, bool remove_data,
+                      const std::optional<std::string>& confirm) -> CommandResult {
+                     return sentence(coreinstall::core_uninstall(remove_data, confirm));
                    }),
       make_command("connect_cabinet", RunsOn::task,
                    std::tuple{arg::text("id"), arg::text("endpoint"),

@@ -96,6 +96,13 @@ std::expected<void, std::string> remove_tree(const std::filesystem::path& path) 
   return {};
 }
 
+std::expected<void, std::string> remove_empty_folder(const std::filesystem::path& path) {
+  if (::rmdir(path.c_str()) != 0) {
+    return std::unexpected(system_error_text(errno));
+  }
+  return {};
+}
+
 std::expected<void, std::string> rename_folder(const std::filesystem::path& from,
                                                const std::filesystem::path& to) {
   // RENAME_NOREPLACE: an existing destination stays, as MoveFileEx without replacing.

@@ -5,7 +5,7 @@
 // channel. Commands run through palvane-invoke.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { chmod, mkdir, mkdtemp, readFile, symlink, writeFile } from "node:fs/promises";
+import { chmod, mkdir, mkdtemp, readdir, readFile, symlink, writeFile } from "node:fs/promises";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -154,8 +154,14 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
   }
 
   // One palvane-invoke run: the "core-install" payloads in order, and each answer.
-  const invokeWith = async (args, { timeout = 150000 } = {}) => {
-    const result = await run(invokeProgram, args, { env: environment, timeout });
+  const invokeWith = async (args, { timeout = 150000, env: extra = {} } = {}) => {
+    const env = { ...environment, ...extra };
+    for (const [key, value] of Object.entries(extra)) {
+      if (value === undefined) {
+        delete env[key];
+      }
+    }
+    const result = await run(invokeProgram, args, { env, timeout });
     const lines = result.stdout
       .split("\n")
       .filter((line) => line !== "")
@@ -186,9 +192,10 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
     writeNodeWrapper,
     // One call, then each of `then` ([command, args]) once every call before it has answered,
     // all in one process; `answer` is the first call's, `answers` all of them in order.
-    invoke: async (command, args = {}, { then = [], timeout } = {}) => {
+    invoke: async (command, args = {}, { then = [], timeout, env } = {}) => {
       const result = await invokeWith([...driverOptions, command, JSON.stringify(args), ...thenArguments(then)], {
         timeout,
+        env,
       });
       return { ...result, answer: result.answers[0], answers: inCallOrder(result.answers) };
     },
@@ -199,6 +206,13 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
         { timeout },
       );
       return { ...result, answers: inCallOrder(result.answers) };
+    },
+    // Changes the knobs of the release installed at home/lib/<version> (tests/fixtures/core/lib/
+    // behaviour.mjs), for what its tool and service do from now on.
+    setBehaviour: async (version, knobs, home = path.join(profile, ".palvane")) => {
+      const file = path.join(home, "lib", version, "lib", "behaviour.json");
+      const current = JSON.parse(await readFile(file, "utf8"));
+      await writeFile(file, `${JSON.stringify({ ...current, ...knobs })}\n`);
     },
     // The calls the stand-ins (and Core's tool) made so far, one record each.
     toolCalls: async () => {
@@ -226,6 +240,34 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
       await release.stop();
     },
   };
+}
+
+// Every entry below the folder, as relative paths with "/" after folders, in order; none when it
+// does not exist.
+export async function listing(folder) {
+  const entries = [];
+  const walk = async (at) => {
+    let names;
+    try {
+      names = (await readdir(path.join(folder, at), { withFileTypes: true })).sort((a, b) =>
+        a.name.localeCompare(b.name),
+      );
+    } catch (error) {
+      if (error.code === "ENOENT" || error.code === "ENOTDIR") {
+        return;
+      }
+      throw error;
+    }
+    for (const entry of names) {
+      const relative = at === "" ? entry.name : `${at}/${entry.name}`;
+      entries.push(entry.isDirectory() ? `${relative}/` : relative);
+      if (entry.isDirectory()) {
+        await walk(relative);
+      }
+    }
+  };
+  await walk("");
+  return entries;
 }
 
 // The GET /health version of whatever answers at Core's address.

@@ -199,7 +199,8 @@ TEST(FakeCoreRelease, CliRefusesBadArgumentsAndRegistersNothing) {
       {"install", "--method", "service", "--yes"},
       {"install", "--method", "windows-task"},
       {"install", "--method", "windows-task", "--yes", "--force"},
-      {"uninstall", "--yes"},
+      {"uninstall"},
+      {"uninstall", "--method", "windows-task", "--yes"},
       {"install", "now", "--method", "windows-task", "--yes"},
   };
   for (const auto& form : forms) {
