@@ -46,6 +46,40 @@ TEST(LiesStrictlyInside, ComparesNormalisedTextsUnderEachFlavour) {
   }
 }
 
+// A home that would take the profile with it: the profile itself, a folder above it, or a root.
+TEST(BroadFolder, TellsTheProfileAFolderAboveItAndRootsFromFoldersBelow) {
+  const struct {
+    std::string_view folder;
+    PathFlavour flavour;
+    bool at_or_above_profile;
+    bool root;
+  } cases[] = {
+      {R"(C:\Users\a)", PathFlavour::windows, true, false},
+      {R"(c:\users\A\)", PathFlavour::windows, true, false},
+      {R"(C:\Users)", PathFlavour::windows, true, false},
+      {R"(C:\Users\a\x\..)", PathFlavour::windows, true, false},
+      {R"(C:\)", PathFlavour::windows, true, true},
+      {R"(D:\)", PathFlavour::windows, false, true},
+      {R"(D:\Core\..)", PathFlavour::windows, false, true},
+      {R"(C:\Users\a\.palvane)", PathFlavour::windows, false, false},
+      {R"(C:\Users\ab)", PathFlavour::windows, false, false},
+      {"/home/a", PathFlavour::posix, true, false},
+      {"/home/a/", PathFlavour::posix, true, false},
+      {"/home", PathFlavour::posix, true, false},
+      {"/", PathFlavour::posix, true, true},
+      {"/home/a/../..", PathFlavour::posix, true, true},
+      {"/home/A", PathFlavour::posix, false, false},
+      {"/home/a/.palvane", PathFlavour::posix, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string_view profile =
+        c.flavour == PathFlavour::windows ? R"(C:\Users\a)" : "/home/a";
+    EXPECT_EQ(is_folder_at_or_above(c.folder, profile, c.flavour), c.at_or_above_profile)
+        << c.folder;
+    EXPECT_EQ(is_root_folder(c.folder, c.flavour), c.root) << c.folder;
+  }
+}
+
 TEST(DeleteWithin, DeletesATreeInsideItsRootWithoutEnteringLinks) {
   testing::TempDir dir;
   const fs::path root = dir.path() / "root";
