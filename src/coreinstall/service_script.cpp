@@ -15,7 +15,6 @@ namespace palvane::coreinstall {
 
 namespace {
 
-constexpr std::string_view kApiLine = "const API = ";
 constexpr std::string_view kEnvLine = "const ENV = ";
 constexpr std::string_view kEnvSpread = "...process.env, ...";
 constexpr std::string_view kEnvEnd = "};";
@@ -55,7 +54,7 @@ std::optional<std::string> rest_of_first_line(const std::vector<std::string_view
 }
 
 std::optional<std::string> api_module_of(const std::vector<std::string_view>& lines) {
-  const auto rest = rest_of_first_line(lines, kApiLine);
+  const auto rest = rest_of_first_line(lines, kApiLineStart);
   if (!rest) {
     return std::nullopt;
   }

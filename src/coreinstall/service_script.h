@@ -7,6 +7,9 @@
 
 namespace palvane::coreinstall {
 
+// How the line that names the API module begins, once its leading white space is trimmed.
+inline constexpr std::string_view kApiLineStart = "const API = ";
+
 // What a service script names.
 struct ServiceScript {
   std::filesystem::path api_module;
