@@ -13,9 +13,6 @@ namespace palvane::coreinstall {
 
 namespace {
 
-// Far beyond any script Core writes; larger files are not read into memory.
-constexpr std::size_t kMaxScriptBytes = 4 * 1024 * 1024;
-
 // PowerShell's answer, trimmed; the error when it did not run or failed without answering.
 std::expected<std::string, std::string> query_task() {
   platform::ChildCommand command = no_window_command(powershell_path());
@@ -58,7 +55,7 @@ std::expected<std::optional<CoreService>, std::string> read_core_service() {
   if (action->script.find('\0') != std::string::npos) {
     return std::unexpected(script_unreadable(script));
   }
-  const auto bytes = platform::read_regular_file(script, kMaxScriptBytes);
+  const auto bytes = platform::read_regular_file(script, kMaxServiceScriptBytes);
   if (!bytes) {
     return std::unexpected(script_unreadable(script));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -31,6 +32,8 @@ inline constexpr std::string_view kScriptNamesNoApi =
 inline constexpr std::string_view kHomeNotLocated = "Cannot locate PALVANE_HOME.";
 
 inline constexpr std::string_view kServiceTaskName = "Palvane";
+// Far beyond any script Core writes; larger files are not read into memory.
+inline constexpr std::size_t kMaxServiceScriptBytes = 4 * 1024 * 1024;
 
 // The PowerShell script that prints the first action of the root-folder task named {} as one
 // compact JSON object {"execute": …, "arguments": …}, or nothing when there is no such task.

@@ -28,14 +28,6 @@ std::optional<std::string> mklink_line(const std::filesystem::path& junction,
   return "/d /c mklink /J " + *quoted_junction + " " + *quoted_target;
 }
 
-std::optional<std::filesystem::path> previous_target(const std::filesystem::path& junction) {
-  const auto target = platform::read_link_target(junction);
-  if (!target) {
-    return std::nullopt;
-  }
-  return platform::path_of_text(without_verbatim_prefix(platform::argument_text(*target)));
-}
-
 std::string mklink_failure(const platform::ChildRun& run) {
   const std::string output = text::trim_white_space(text::lossy_utf8(run.standard_output));
   // The real tool may give its reason on standard error alone.
@@ -50,6 +42,14 @@ std::string without_verbatim_prefix(std::string_view target) {
     target.remove_prefix(4);
   }
   return std::string(target);
+}
+
+std::optional<std::filesystem::path> junction_target(const std::filesystem::path& junction) {
+  const auto target = platform::read_link_target(junction);
+  if (!target) {
+    return std::nullopt;
+  }
+  return platform::path_of_text(without_verbatim_prefix(platform::argument_text(*target)));
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string>
@@ -70,7 +70,7 @@ switch_junction(const std::filesystem::path& junction,
   case platform::FileKind::absent:
     break;
   case platform::FileKind::link:
-    previous = previous_target(junction);
+    previous = junction_target(junction);
     if (auto removed = platform::remove_link(junction); !removed) {
       return std::unexpected(fmt::format("Cannot remove the {} junction: {}",
                                          platform::display_text(junction), removed.error()));

@@ -12,6 +12,10 @@ namespace palvane::coreinstall {
 // longer than 3 bytes).
 std::string without_verbatim_prefix(std::string_view target);
 
+// The target of the junction (or link) at the path as read back, without a verbatim prefix; none
+// when there is none or it cannot be read.
+std::optional<std::filesystem::path> junction_target(const std::filesystem::path& junction);
+
 // Removes the junction and, given a target, makes it again with mklink /J pointing there.
 // Answers the junction's previous target (none when there was no junction or it could not be
 // read), so that a caller can point it back. A real folder, a file or another kind of reparse

@@ -1,15 +1,9 @@
 // What Core uninstall refuses before it removes anything: a missing confirmation, bad arguments,
 // another operation holding the flag, no task, and a Core that runs from a checkout.
 import assert from "node:assert/strict";
-import { cp, mkdir, writeFile } from "node:fs/promises";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 import { listing, newCoreWorld } from "./lib/coreWorld.mjs";
-import { run } from "./lib/harness.mjs";
-
-const fakeCore = fileURLToPath(new URL("../fixtures/core/", import.meta.url));
 const confirmText = "Type DELETE to confirm deleting the cabinet.";
 const busyText = "A Core install or update is running.";
 
@@ -74,18 +68,7 @@ test("of two uninstalls one is refused, and the flag is free once both ended", a
 });
 
 test("a Core that runs from a checkout is left to its checkout", async () => {
-  const checkout = path.join(world.root, "src", "palvane core");
-  const api = path.join(checkout, "packages", "api");
-  await mkdir(api, { recursive: true });
-  await cp(fakeCore, api, { recursive: true });
-  await writeFile(path.join(api, "lib", "behaviour.json"), `${JSON.stringify({ api: "beside" })}\n`);
-  await writeFile(path.join(checkout, ".git"), "gitdir: /src/core/.git/worktrees/core\n");
-  const installed = await run(
-    world.programNode,
-    [path.join(api, "lib", "cli.mjs"), "--home", world.home, "install", "--method", "windows-task", "--yes"],
-    { env: world.env },
-  );
-  assert.equal(installed.code, 0, installed.stderr);
+  const checkout = await world.installCheckout();
   const before = { home: await listing(world.home), checkout: await listing(checkout) };
 
   const { answer } = await world.invoke("core_uninstall", { removeData: true, confirm: "DELETE" });

@@ -5,7 +5,7 @@
 // channel. Commands run through palvane-invoke.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
-import { chmod, mkdir, mkdtemp, readdir, readFile, symlink, writeFile } from "node:fs/promises";
+import { chmod, cp, mkdir, mkdtemp, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -23,6 +23,7 @@ function required(name) {
 
 export const invokeProgram = required("PALVANE_INVOKE");
 const windowsTools = required("PALVANE_WINDOWS_TOOLS");
+const fakeCoreFolder = fileURLToPath(new URL("../../fixtures/core/", import.meta.url));
 const releaseServer = fileURLToPath(new URL("../../fixtures/release/server.mjs", import.meta.url));
 
 export const coreAddress = "http://127.0.0.1:7437";
@@ -213,6 +214,53 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
       const file = path.join(home, "lib", version, "lib", "behaviour.json");
       const current = JSON.parse(await readFile(file, "utf8"));
       await writeFile(file, `${JSON.stringify({ ...current, ...knobs })}\n`);
+    },
+    // Puts a wrapper in place of a tool of the stand-in root: the calls for which the bash test
+    // `when` holds are counted, and those whose number `fails` (a bash test of $count) picks
+    // fail with "Access is denied."; every other call goes to the stand-in.
+    wrapTool: async (tool, { when = "true", fails }) => {
+      const file = path.join(systemRoot, "System32", tool);
+      const counter = `${file}.count`;
+      await rm(file);
+      await writeFile(
+        file,
+        [
+          "#!/bin/bash",
+          `if ${when}; then`,
+          `  count=$(( $(cat ${JSON.stringify(counter)} 2>/dev/null || echo 0) + 1 ))`,
+          `  echo "$count" > ${JSON.stringify(counter)}`,
+          `  if ${fails}; then echo "Access is denied."; exit 1; fi`,
+          "fi",
+          `exec -a "$0" ${JSON.stringify(windowsTools)} "$@"`,
+          "",
+        ].join("\n"),
+      );
+      await chmod(file, 0o755);
+    },
+    // The stand-in again in place of a wrapped tool.
+    unwrapTool: async (tool) => {
+      const file = path.join(systemRoot, "System32", tool);
+      await rm(file);
+      await rm(`${file}.count`, { force: true });
+      await symlink(windowsTools, file);
+    },
+    // Registers the fake Core of a source checkout (a ".git" file, the API in packages/api) as
+    // the task, run by the world's node; answers the checkout's folder.
+    installCheckout: async function () {
+      const checkout = path.join(root, "src", "palvane core");
+      const api = path.join(checkout, "packages", "api");
+      await mkdir(api, { recursive: true });
+      await cp(fakeCoreFolder, api, { recursive: true });
+      await writeFile(path.join(api, "lib", "behaviour.json"), `${JSON.stringify({ api: "beside" })}\n`);
+      await writeFile(path.join(checkout, ".git"), "gitdir: /src/core/.git/worktrees/core\n");
+      const cli = path.join(api, "lib", "cli.mjs");
+      const installed = await run(this.programNode, [cli, "--home", this.home, "install", "--method", "windows-task", "--yes"], {
+        env: environment,
+      });
+      if (installed.code !== 0) {
+        throw new Error(`the checkout's install failed: ${installed.stderr}`);
+      }
+      return checkout;
     },
     // The calls the stand-ins (and Core's tool) made so far, one record each.
     toolCalls: async () => {
