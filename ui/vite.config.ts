@@ -18,7 +18,21 @@ function fontLicences(): Plugin {
   };
 }
 
-export default defineConfig({
+// The maker's web host comes from the build settings (CMake hands it over) so that it is written
+// in one place; the page's own tests run with a stand-in.
+function makerWebHost(mode: string): string {
+  const host = process.env.PALVANE_MAKER_WEB_HOST;
+  if (mode === "test") {
+    return "https://maker.test";
+  }
+  if (!host) {
+    throw new Error("PALVANE_MAKER_WEB_HOST is not set: build the page through CMake, which hands it over.");
+  }
+  return host;
+}
+
+export default defineConfig(({ mode }) => ({
+  define: { __PALVANE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost(mode)) },
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   plugins: [fontLicences()],
   build: {
@@ -31,4 +45,4 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/**/*.test.{ts,tsx}"],
   },
-});
+}));

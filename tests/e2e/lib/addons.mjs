@@ -3,16 +3,24 @@
 import { waitFor, waitForOwnPage } from "./harness.mjs";
 import { goHome, waitForSavedList } from "./pages.mjs";
 
-// From anywhere: home's Add-ons row, or, with nothing saved, through Settings.
+// From anywhere: home's Add-ons row, or, with nothing saved, Settings' Browse add-ons.
 export async function openAddons(driver) {
   await goHome(driver);
   await driver.executeScript(
     `const row = [...document.querySelectorAll('.home-agents')].find((button) => button.querySelector(':scope > span')?.textContent === 'Add-ons');
      if (row) { row.click(); return; }
-     document.querySelector('[aria-label="Settings"]').click();
-     const link = [...document.querySelectorAll('button')].find((button) => button.textContent === 'addons');
-     if (!link) throw new Error('no way to the add-ons page');
-     link.click();`,
+     document.querySelector('[aria-label="Settings"]').click();`,
+  );
+  // Either page is drawn on the next render; from Settings one more click leads on.
+  await waitFor(
+    () =>
+      driver.executeScript(
+        `if (document.querySelector('main h1')?.textContent === 'Add-ons') return true;
+         const link = [...document.querySelectorAll('main button.cabinet-row')].find((button) => button.querySelector('strong')?.textContent === 'Browse add-ons');
+         link?.click();
+         return false;`,
+      ),
+    "the add-ons page",
   );
 }
 
