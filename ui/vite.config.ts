@@ -18,17 +18,23 @@ function fontLicences(): Plugin {
   };
 }
 
-// The maker's web host comes from the build settings (CMake hands it over) so that it is written
-// in one place; the page's own tests run with a stand-in.
+// The maker's web host of the build settings: handed over by CMake, else the default that
+// cmake/app_config.cmake sets, so that it is written in one place. The page's own tests run with a
+// stand-in.
 function makerWebHost(mode: string): string {
-  const host = process.env.PALVANE_MAKER_WEB_HOST;
   if (mode === "test") {
     return "https://maker.test";
   }
-  if (!host) {
-    throw new Error("PALVANE_MAKER_WEB_HOST is not set: build the page through CMake, which hands it over.");
+  const handed = process.env.PALVANE_MAKER_WEB_HOST;
+  if (handed) {
+    return handed;
   }
-  return host;
+  const settings = readFileSync(fileURLToPath(new URL("../cmake/app_config.cmake", import.meta.url)), "utf8");
+  const found = /^set\(PALVANE_MAKER_WEB_HOST "([^"]+)"/m.exec(settings);
+  if (!found) {
+    throw new Error("cmake/app_config.cmake sets no PALVANE_MAKER_WEB_HOST");
+  }
+  return found[1]!;
 }
 
 export default defineConfig(({ mode }) => ({
