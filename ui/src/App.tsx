@@ -33,7 +33,6 @@ import { listen } from "./native";
 
 export const REFRESH_INTERVAL_MS = 30_000;
 export const CORE_UPDATE_INTERVAL_MS = 21_600_000;
-export const SETTINGS_SCROLL_DELAY_MS = 60;
 export const LOCAL_UNAVAILABLE =
   "Palvane Core is not available on this computer. Install or start Core, then try again. ";
 
@@ -260,17 +259,6 @@ export function App() {
     mainRef.current?.scrollTo?.({ top: 0 });
   }, [page, cabinetId, boxName]);
 
-  useEffect(() => {
-    if (page !== "settings" || !settingsSection) {
-      return undefined;
-    }
-    const timer = window.setTimeout(
-      () => document.getElementById(settingsSection)?.scrollIntoView({ block: "start" }),
-      SETTINGS_SCROLL_DELAY_MS,
-    );
-    return () => window.clearTimeout(timer);
-  }, [page, settingsSection]);
-
   const back = currentBack(navigation);
   const home = page === "home";
 
@@ -361,6 +349,7 @@ export function App() {
             addLocal={() => useThisPc("settings")}
             openAddons={() => dispatch({ type: "browseAddons" })}
             changed={refreshAll}
+            focus={settingsSection}
           />
         )}
       </main>

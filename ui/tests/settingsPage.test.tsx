@@ -19,14 +19,16 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  vi.restoreAllMocks();
   vi.useRealTimers();
   delete window.__PALVANE__;
 });
 
-const settle = () =>
+const advance = (ms: number) =>
   act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
+    await vi.advanceTimersByTimeAsync(ms);
   });
+const settle = () => advance(0);
 
 const local: Connection = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 const healthy: CabinetSnapshot = { ok: true, latencyMs: 4, health: { ok: true, version: "1.2.0" }, error: null };
@@ -39,10 +41,11 @@ interface HarnessProps {
   snapshot?: CabinetSnapshot;
   update?: CoreUpdateStatus;
   log?: string[];
+  focus?: string;
 }
 
 // Holds the Core update status the way App does, so the page's own updates show.
-function Harness({ connection, snapshot, update, log = [] }: HarnessProps) {
+function Harness({ connection, snapshot, update, log = [], focus = "" }: HarnessProps) {
   const [coreUpdate, setCoreUpdate] = useState(update);
   return (
     <SettingsPage
@@ -53,6 +56,7 @@ function Harness({ connection, snapshot, update, log = [] }: HarnessProps) {
       addLocal={() => log.push("addLocal")}
       openAddons={() => log.push("openAddons")}
       changed={() => log.push("changed")}
+      focus={focus}
     />
   );
 }
@@ -269,5 +273,29 @@ describe("the rest of the page", () => {
     expect(document.querySelector(".eyebrow")!.textContent).toBe("THIS COMPUTER");
     fireEvent.click(button(/^Browse add-ons/));
     expect(log).toEqual(["openAddons"]);
+  });
+
+  it.each([
+    ["search-by-meaning", ["search-by-meaning", "search-by-meaning"]],
+    ["core", ["core"]],
+  ])("brings %s to the top 60 ms after it is drawn, the search section again once its first record is", async (focus, scrolls) => {
+    const scrolled: string[] = [];
+    vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {
+      scrolled.push(this.id);
+    });
+    shell.answers.set("core_layout", () => layout);
+    const read = deferred<unknown>();
+    shell.answers.set("cabinet_addons", () => read.promise);
+    render(<Harness connection={local} snapshot={healthy} focus={focus} />);
+    await advance(59);
+    expect(scrolled).toEqual([]);
+    await advance(1);
+    expect(scrolled).toEqual([focus]);
+    read.resolve({ data: [{ id: "embeddings", state: "off", supported: true, info: {} }] });
+    await settle();
+    shell.answers.set("cabinet_addons", () => ({ data: [{ id: "embeddings", state: "on", supported: true, info: {} }] }));
+    await advance(10_000);
+    expect(screen.getByText("On")).toBeTruthy();
+    expect(scrolled).toEqual(scrolls);
   });
 });

@@ -1,5 +1,5 @@
 import { ArrowUp, ChevronRight, ExternalLink, Puzzle, Server } from "lucide-preact";
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { installDocsUrl } from "../lib/buildSettings";
 import type { CabinetSnapshot } from "../lib/cabinetState";
@@ -25,6 +25,8 @@ import { CoreInstall } from "./CoreInstall";
 import { CoreUninstall } from "./CoreUninstall";
 import { SearchByMeaningSettings } from "./SearchByMeaningSettings";
 
+export const SETTINGS_SCROLL_DELAY_MS = 60;
+
 export interface SettingsPageProps {
   localConnection: Connection | undefined;
   localSnapshot: CabinetSnapshot | undefined;
@@ -33,12 +35,29 @@ export interface SettingsPageProps {
   addLocal: () => void;
   openAddons: () => void;
   changed: () => void;
+  // The id of the section to bring to the top; empty for none.
+  focus: string;
 }
 
 export function SettingsPage(props: SettingsPageProps) {
-  const { localConnection, localSnapshot, coreUpdate, setCoreUpdate, addLocal, changed } = props;
+  const { localConnection, localSnapshot, coreUpdate, setCoreUpdate, addLocal, changed, focus } = props;
   const [action, setAction] = useState<CoreAction>(undefined);
   const [notice, setNotice] = useState("");
+
+  // The section asked for goes to the top once the page is drawn, and the search section again
+  // when its first read has drawn it whole: before that the page may be too short to scroll.
+  const scrollToFocus = () => {
+    if (focus) {
+      document.getElementById(focus)?.scrollIntoView({ block: "start" });
+    }
+  };
+  useEffect(() => {
+    if (!focus) {
+      return undefined;
+    }
+    const timer = window.setTimeout(scrollToFocus, SETTINGS_SCROLL_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, [focus]);
   const answering = coreAnswering(localSnapshot);
   const badge = coreBadge(localSnapshot);
 
@@ -171,7 +190,13 @@ export function SettingsPage(props: SettingsPageProps) {
           </p>
         )}
       </section>
-      {localConnection && answering && <SearchByMeaningSettings connection={localConnection} changed={changed} />}
+      {localConnection && answering && (
+        <SearchByMeaningSettings
+          connection={localConnection}
+          changed={changed}
+          drawn={focus === "search-by-meaning" ? scrollToFocus : undefined}
+        />
+      )}
       <section class="settings-section">
         <h2 class="section-title">
           <Puzzle size={15} aria-hidden="true" />
