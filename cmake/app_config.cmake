@@ -32,9 +32,10 @@ configure_file(${PROJECT_SOURCE_DIR}/src/config/identity_values.h.in ${generated
 configure_file(${PROJECT_SOURCE_DIR}/src/config/build_settings.h.in ${generated_dir}/config/build_settings.h @ONLY)
 target_include_directories(palvane_config PUBLIC ${generated_dir})
 
-# The page: its npm packages when missing or when the lock file changed, then the page build and
-# the table of its files whenever anything under ui/ changes. Each build folder has its own output;
-# node_modules is shared, and ensure-packages.mjs leaves it alone while it matches the lock file.
+# The page: its npm packages when missing or when the lock file changed, then the page build (given
+# the maker's web host, for its links) and the table of its files whenever anything under ui/ or
+# that host changes. Each build folder has its own output; node_modules is shared, and
+# ensure-packages.mjs leaves it alone while it matches the lock file.
 find_program(PALVANE_NODE node REQUIRED)
 find_program(PALVANE_NPM npm REQUIRED)
 set(ui_dir ${CMAKE_SOURCE_DIR}/ui)
@@ -43,7 +44,8 @@ file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS ${ui_dir}/src/* ${ui_dir}/public/
 add_custom_command(
   OUTPUT ${generated_dir}/page_files_table.cpp
   COMMAND ${PALVANE_NODE} scripts/ensure-packages.mjs
-  COMMAND ${PALVANE_NPM} run --silent build -- --outDir ${ui_dist} --emptyOutDir --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E env PALVANE_MAKER_WEB_HOST=${PALVANE_MAKER_WEB_HOST}
+          ${PALVANE_NPM} run --silent build -- --outDir ${ui_dist} --emptyOutDir --logLevel warn
   COMMAND ${PALVANE_NODE} scripts/embed.mjs ${ui_dist} ${generated_dir}/page_files_table.cpp
   DEPENDS ${ui_sources} ${ui_dir}/index.html ${ui_dir}/tsconfig.json ${ui_dir}/vite.config.ts
           ${ui_dir}/package.json ${ui_dir}/package-lock.json

@@ -18,7 +18,27 @@ function fontLicences(): Plugin {
   };
 }
 
-export default defineConfig({
+// The maker's web host of the build settings: handed over by CMake, else the default that
+// cmake/app_config.cmake sets, so that it is written in one place. The page's own tests run with a
+// stand-in.
+function makerWebHost(mode: string): string {
+  if (mode === "test") {
+    return "https://maker.test";
+  }
+  const handed = process.env.PALVANE_MAKER_WEB_HOST;
+  if (handed) {
+    return handed;
+  }
+  const settings = readFileSync(fileURLToPath(new URL("../cmake/app_config.cmake", import.meta.url)), "utf8");
+  const found = /^set\(PALVANE_MAKER_WEB_HOST "([^"]+)"/m.exec(settings);
+  if (!found) {
+    throw new Error("cmake/app_config.cmake sets no PALVANE_MAKER_WEB_HOST");
+  }
+  return found[1]!;
+}
+
+export default defineConfig(({ mode }) => ({
+  define: { __PALVANE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost(mode)) },
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   plugins: [fontLicences()],
   build: {
@@ -31,4 +51,4 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/**/*.test.{ts,tsx}"],
   },
-});
+}));

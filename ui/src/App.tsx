@@ -3,13 +3,13 @@ import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "p
 
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
-import { PageView } from "./frame/PageView";
 import { AddonsPage } from "./pages/AddonsPage";
 import { AgentsPage } from "./pages/AgentsPage";
 import { CabinetPage } from "./pages/CabinetPage";
 import { CabinetsPage } from "./pages/CabinetsPage";
 import { ConnectionForm } from "./pages/ConnectionForm";
 import { HomePage } from "./pages/HomePage";
+import { SettingsPage } from "./pages/SettingsPage";
 import { TabuletPage } from "./pages/TabuletPage";
 import { type CabinetState, loadCabinetState, loadLocalState } from "./lib/cabinetState";
 import { call } from "./lib/commands";
@@ -33,7 +33,6 @@ import { listen } from "./native";
 
 export const REFRESH_INTERVAL_MS = 30_000;
 export const CORE_UPDATE_INTERVAL_MS = 21_600_000;
-export const SETTINGS_SCROLL_DELAY_MS = 60;
 export const LOCAL_UNAVAILABLE =
   "Palvane Core is not available on this computer. Install or start Core, then try again. ";
 
@@ -81,6 +80,7 @@ export function App() {
   const active = connections.find((connection) => connection.id === activeId) ?? connections[0];
   const activeSnapshot = active ? states[active.id]?.snapshot : undefined;
   const detail = connections.find((connection) => connection.id === cabinetId);
+  const localConnection = connections.find(isLocal);
   const boxName = tabulet?.name ?? "";
   // The Tabulet as the latest list has it, else as it was when it was opened.
   const listedBox = detail ? states[detail.id]?.boxes?.data.find((record) => member(record, "name") === boxName) : undefined;
@@ -259,17 +259,6 @@ export function App() {
     mainRef.current?.scrollTo?.({ top: 0 });
   }, [page, cabinetId, boxName]);
 
-  useEffect(() => {
-    if (page !== "settings" || !settingsSection) {
-      return undefined;
-    }
-    const timer = window.setTimeout(
-      () => document.getElementById(settingsSection)?.scrollIntoView({ block: "start" }),
-      SETTINGS_SCROLL_DELAY_MS,
-    );
-    return () => window.clearTimeout(timer);
-  }, [page, settingsSection]);
-
   const back = currentBack(navigation);
   const home = page === "home";
 
@@ -352,19 +341,15 @@ export function App() {
           />
         )}
         {page === "settings" && (
-          <PageView
-            page={page}
-            connections={connections}
-            open={(next) => {
-              if (next === "agents") {
-                scanAgents();
-              }
-              dispatch({ type: "open", page: next });
-            }}
-            openDetail={(connection) => dispatch({ type: "showCabinet", id: connection.id })}
-            openConnectionForm={openConnectionForm}
-            useThisPc={useThisPc}
-            localState={localState}
+          <SettingsPage
+            localConnection={localConnection}
+            localSnapshot={localConnection ? states[localConnection.id]?.snapshot : localState?.snapshot}
+            coreUpdate={coreUpdate}
+            setCoreUpdate={setCoreUpdate}
+            addLocal={() => useThisPc("settings")}
+            openAddons={() => dispatch({ type: "browseAddons" })}
+            changed={refreshAll}
+            focus={settingsSection}
           />
         )}
       </main>

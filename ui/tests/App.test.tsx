@@ -153,7 +153,7 @@ describe("App frame", () => {
     const badge = await screen.findByRole("button", { name: "Palvane Core v1.3.0 is available" });
     expect(badge.getAttribute("title")).toBe("Palvane Core v1.3.0 is available · installed v1.2.0");
     fireEvent.click(badge);
-    expect(screen.getByRole("heading").textContent).toBe("settings");
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Settings");
     fireEvent.click(screen.getByRole("button", { name: /Home/ }));
     expect(screen.getByRole("heading").textContent).toBe("Let's Get Palvane");
   });
@@ -207,12 +207,30 @@ describe("App frame", () => {
     render(<App />);
     await waitFor(() => expect(shell.callsOf("cabinet_snapshot")).toHaveLength(1));
     fireEvent.click(screen.getByRole("button", { name: "Settings" }));
-    fireEvent.click(screen.getByRole("button", { name: "addons" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Browse add-ons/ }));
     await waitFor(() => expect([...document.querySelectorAll(".addon .badge")].map((badge) => badge.textContent)).toEqual(badges));
     // The probe's answer has long arrived: a page that did not check its ok would have read by now.
     await new Promise((resolve) => setTimeout(resolve, 20));
     const expected = snapshot.ok ? [{ id: "local", endpoint: "http://127.0.0.1:7437", action: "list", addon: null, device: null }] : [];
     expect(shell.callsOf("cabinet_addons")).toEqual(expected);
+  });
+
+  it("shows Settings this PC's Core by the built-in probe, then by the saved connection, and stays there", async () => {
+    seed([desk]);
+    shell.answers.set("cabinet_snapshot", (args) =>
+      args.id === "local" ? { ...snapshotOk, health: { ok: true, version: "1.4.0" } } : { ok: false, latencyMs: null, error: "Refused." },
+    );
+    shell.answers.set("connect_cabinet", () => snapshotOk);
+    shell.answers.set("cabinet_addons", () => ({ data: [] }));
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    await waitFor(() => expect(document.querySelector("#core .badge")!.textContent).toBe("v1.4.0"));
+    expect(screen.queryByText("Installed version")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Use Palvane on this PC" }));
+    await waitFor(() => expect(screen.getByText("Installed version").nextElementSibling!.textContent).toBe("1.4.0"));
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Settings");
+    expect(localStorage.getItem(ACTIVE_KEY)).toBe("local");
+    expect(document.getElementById("search-by-meaning")).toBeTruthy();
   });
 
   it("uses this PC, or explains why it cannot", async () => {

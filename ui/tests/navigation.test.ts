@@ -42,6 +42,7 @@ describe("other transitions", () => {
   it.each<[string, NavigationAction, Partial<Navigation>]>([
     ["an index link keeps the error line", { type: "open", page: "cabinets" }, { page: "cabinets" }],
     ["the Add-ons link clears the error line", { type: "open", page: "addons" }, { page: "addons", error: "" }],
+    ["Browse add-ons in Settings keeps the error line", { type: "browseAddons" }, { page: "addons" }],
     ["Settings by an index link keeps the scroll target", { type: "open", page: "settings" }, { page: "settings" }],
     ["the brand leads home", { type: "home" }, { page: "home", error: "" }],
     ["a cabinet is shown", { type: "showCabinet", id: "l2" }, { page: "cabinet", cabinetId: "l2" }],

@@ -1,18 +1,26 @@
 // The add-ons page as a user reaches and reads it: the way there, and each card's texts, bar and
 // buttons.
-import { waitFor, waitForOwnPage } from "./harness.mjs";
+import { waitFor } from "./harness.mjs";
 import { goHome, waitForSavedList } from "./pages.mjs";
 
-// From anywhere: home's Add-ons row, or, with nothing saved, through Settings.
+// From anywhere: home's Add-ons row, or, with nothing saved, Settings' Browse add-ons.
 export async function openAddons(driver) {
   await goHome(driver);
   await driver.executeScript(
     `const row = [...document.querySelectorAll('.home-agents')].find((button) => button.querySelector(':scope > span')?.textContent === 'Add-ons');
      if (row) { row.click(); return; }
-     document.querySelector('[aria-label="Settings"]').click();
-     const link = [...document.querySelectorAll('button')].find((button) => button.textContent === 'addons');
-     if (!link) throw new Error('no way to the add-ons page');
-     link.click();`,
+     document.querySelector('[aria-label="Settings"]').click();`,
+  );
+  // Either page is drawn on the next render; from Settings one more click leads on.
+  await waitFor(
+    () =>
+      driver.executeScript(
+        `if (document.querySelector('main h1')?.textContent === 'Add-ons') return true;
+         const link = [...document.querySelectorAll('main button.cabinet-row')].find((button) => button.querySelector('strong')?.textContent === 'Browse add-ons');
+         link?.click();
+         return false;`,
+      ),
+    "the add-ons page",
   );
 }
 
@@ -67,8 +75,19 @@ export const clickInCard = (driver, name, text) =>
   );
 
 // Replaces the saved connections and loads the page again, as a later start of the panel would.
+// The old page carries a mark, so only the new one passes; a look that meets the old page
+// unloading fails, and the next one looks again.
 export async function saveConnections(driver, list) {
   await waitForSavedList(driver);
-  await driver.executeScript("localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();", list);
-  await waitForOwnPage(driver);
+  await driver.executeScript(
+    "window.__palvaneOldPage = true; localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();",
+    list,
+  );
+  await waitFor(
+    () =>
+      driver
+        .executeScript("return !window.__palvaneOldPage && document.readyState === 'complete' && typeof window.__PALVANE__ === 'object';")
+        .catch(() => false),
+    "the page loaded again",
+  );
 }

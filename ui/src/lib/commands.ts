@@ -30,6 +30,11 @@ export interface Answers {
   cabinet_addons: unknown;
   agent_status: unknown[];
   core_update_status: CoreUpdateStatus;
+  core_update_check: CoreUpdateStatus;
+  core_update_apply: CoreUpdateStatus;
+  core_install: unknown;
+  core_uninstall: unknown;
+  core_layout: unknown;
 }
 
 export type CommandName = keyof Answers;
@@ -44,6 +49,11 @@ export const COMMANDS = {
   cabinet_addons: { id: "text", endpoint: "text", action: "text", addon: "optional_text", device: "optional_text" },
   agent_status: {},
   core_update_status: { endpoint: "text" },
+  core_update_check: { endpoint: "text" },
+  core_update_apply: { endpoint: "text", version: "text" },
+  core_install: {},
+  core_uninstall: { removeData: "yes_no", confirm: "optional_text" },
+  core_layout: {},
 } as const satisfies Record<CommandName, Record<string, ArgKind>>;
 
 type ValueOf<Kind> = Kind extends ArgKind ? ArgValues[Kind] : never;

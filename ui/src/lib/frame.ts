@@ -40,10 +40,14 @@ export function healthTooltip(lastChecked: string): string {
   return lastChecked ? `Health round-trip latency · checked ${lastChecked}` : "Health round-trip latency";
 }
 
+// Members are read through the reply readers: one of the wrong type counts as absent.
 export interface CoreUpdateStatus {
   status?: unknown;
   installed?: unknown;
   latest?: unknown;
+  notes?: unknown;
+  detail?: unknown;
+  location?: unknown;
 }
 
 export function updateBadgeShown(update: CoreUpdateStatus | undefined): boolean {

@@ -24,6 +24,7 @@ export interface Navigation {
 
 export type NavigationAction =
   | { type: "open"; page: PageId }
+  | { type: "browseAddons" }
   | { type: "home" }
   | { type: "back" }
   | { type: "showCabinet"; id: string }
@@ -54,8 +55,11 @@ export function currentBack(state: Navigation): BackLink | undefined {
 export function navigate(state: Navigation, action: NavigationAction): Navigation {
   switch (action.type) {
     case "open":
-      // Of the page index's links only Add-ons starts without the error line.
+      // Of home's doors only Add-ons starts without the error line.
       return { ...state, page: action.page, error: action.page === "addons" ? "" : state.error };
+    case "browseAddons":
+      // The way from Settings keeps it.
+      return { ...state, page: "addons" };
     case "home":
       return { ...state, page: "home", error: "" };
     case "back":

@@ -1,0 +1,132 @@
+// The "embeddings" add-on record of the Core on this PC as the search-by-meaning section holds it.
+// Reads and actions are numbered when they start and a reply older than the newest one applied is
+// dropped, so the state never moves backwards; `changed` fires each time the state becomes on or
+// off, the first read included, whichever reply brought it.
+import { errorText } from "./errors";
+import { checkAddonList, type Json, type JsonObject, member, objectOf, textOf } from "./replies";
+import { SEARCH_ADDON_ID } from "./searchByMeaning";
+
+export interface SearchView {
+  record: JsonObject | undefined;
+  error: string;
+  busy: boolean;
+}
+
+export const emptySearchView: SearchView = { record: undefined, error: "", busy: false };
+
+export interface SearchSource {
+  list(): Promise<Json>;
+  act(action: "install" | "disable", device: string | null): Promise<Json>;
+}
+
+export interface SearchSink {
+  show(view: SearchView): void;
+  changed(): void;
+}
+
+// A reply without a list holds no record; one whose list is not a list is a failed read.
+function recordOf(reply: Json): JsonObject | undefined {
+  if (member(reply, "data") === undefined) {
+    return undefined;
+  }
+  return checkAddonList(reply)
+    .map(objectOf)
+    .find((entry) => entry?.id === SEARCH_ADDON_ID);
+}
+
+export class SearchPoller {
+  private started = 0;
+  private applied = 0;
+  private state: string | undefined;
+  private view: SearchView = emptySearchView;
+  // A failed action's text outlives the read that follows it; a read's own failure does not.
+  private errorFromAction = false;
+  private open = false;
+
+  constructor(
+    private readonly source: SearchSource,
+    private readonly sink: SearchSink,
+  ) {}
+
+  // A fresh start for a connection: nothing shown, nothing seen, every reply in flight dropped.
+  start(): void {
+    this.open = true;
+    this.applied = this.started;
+    this.state = undefined;
+    this.errorFromAction = false;
+    this.show(emptySearchView);
+  }
+
+  stop(): void {
+    this.open = false;
+    this.applied = this.started;
+  }
+
+  private begin(): { number: number; fresh: () => boolean } {
+    const number = ++this.started;
+    return { number, fresh: () => this.open && number > this.applied };
+  }
+
+  private show(view: SearchView): void {
+    this.view = view;
+    this.sink.show(view);
+  }
+
+  private take(record: JsonObject | undefined, error: string): void {
+    const state = textOf(record?.state);
+    const announce = state !== this.state && (state === "on" || state === "off");
+    this.state = state;
+    this.show({ ...this.view, record, error });
+    if (announce) {
+      this.sink.changed();
+    }
+  }
+
+  async read(): Promise<void> {
+    if (!this.open) {
+      return;
+    }
+    const { number, fresh } = this.begin();
+    let record: JsonObject | undefined;
+    try {
+      record = recordOf(await this.source.list());
+    } catch (failure) {
+      if (fresh()) {
+        this.applied = number;
+        this.errorFromAction = false;
+        this.show({ ...this.view, error: errorText(failure) });
+      }
+      return;
+    }
+    if (fresh()) {
+      this.applied = number;
+      this.take(record, this.errorFromAction ? this.view.error : "");
+    }
+  }
+
+  async act(action: "install" | "disable", device: string | null): Promise<void> {
+    if (!this.open) {
+      return;
+    }
+    const { number, fresh } = this.begin();
+    this.errorFromAction = false;
+    this.show({ ...this.view, busy: true, error: "" });
+    try {
+      const record = objectOf(member(await this.source.act(action, device), "data"));
+      if (record && fresh()) {
+        this.applied = number;
+        this.take(record, "");
+      }
+    } catch (failure) {
+      // Shown even when a read overtook the action: the refusal is news, not an older state.
+      if (this.open) {
+        this.errorFromAction = true;
+        this.show({ ...this.view, error: errorText(failure) });
+      }
+    }
+    if (this.open) {
+      this.show({ ...this.view, busy: false });
+    }
+    await this.read();
+  }
+}
