@@ -1,3 +1,4 @@
+#include "config/identity.h"
 #include "desktop/app_context.h"
 #include "desktop/automation.h"
 #include "desktop/desktop_shell.h"
@@ -24,6 +25,14 @@ namespace {
 using namespace palvane;
 
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+// The self-update tests build this program a second time as the next release, so that it is newer
+// than the product and its bytes differ; the product runs as configured.
+#ifdef PALVANE_RUNNING_VERSION
+constexpr std::string_view running_version = PALVANE_RUNNING_VERSION;
+#else
+constexpr std::string_view running_version = config::version;
+#endif
 
 [[noreturn]] void fail_start(const std::string& text) {
   std::fputs((text + "\n").c_str(), stderr);
@@ -56,7 +65,7 @@ platform::Handover this_start(const std::vector<std::string>& arguments) {
   std::optional<std::string> context_failure;
   const auto thread = platform::run_on_sized_thread(kContextStackBytes, [&] {
     try {
-      context = desktop::build_app_context();
+      context = desktop::build_app_context(running_version);
     } catch (const std::exception& error) {
       context_failure = error.what();
     } catch (...) {

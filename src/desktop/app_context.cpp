@@ -22,10 +22,10 @@ std::optional<ShellPageFile> page_file(std::string_view path) {
 
 } // namespace
 
-ShellContext build_app_context() {
+ShellContext build_app_context(std::string_view version) {
   ShellContext context;
   context.product_name = config::product_name;
-  context.version = config::version;
+  context.version = version;
   context.identifier = config::identifier;
   context.window = config::main_window_settings();
   context.content_security_policy = config::content_security_policy();

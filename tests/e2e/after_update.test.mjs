@@ -3,9 +3,7 @@
 // hand over to it.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { access, chmod, copyFile, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import path from "node:path";
+import { writeFile } from "node:fs/promises";
 import { after, before } from "node:test";
 import {
   closeWindowTool,
@@ -18,6 +16,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
+import { exists, installedCopy } from "./lib/selfUpdate.mjs";
 
 let screen;
 before(async () => {
@@ -26,16 +25,6 @@ before(async () => {
 after(() => screen.stop());
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The program copied into a folder of its own, as an update leaves it; never the build's binary.
-async function installedCopy(state) {
-  const folder = await mkdtemp(path.join(tmpdir(), "palvane-e2e-after-update-"));
-  state.defer(() => rm(folder, { recursive: true, force: true }));
-  const executable = path.join(folder, "palvane-companion");
-  await copyFile(program, executable);
-  await chmod(executable, 0o755);
-  return { executable, old: `${executable}.exe.old` };
-}
 
 // A program run left to itself, with what became of it.
 function started(command, args, env, state) {
@@ -61,12 +50,6 @@ async function endedProcessId() {
   await new Promise((resolve) => child.on("exit", resolve));
   return child.pid;
 }
-
-const exists = (file) =>
-  access(file).then(
-    () => true,
-    () => false,
-  );
 
 e2eTest("the start after an update deletes the replaced executable and runs", async (state) => {
   state.display = screen.display;

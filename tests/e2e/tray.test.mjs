@@ -18,6 +18,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
+import * as tray from "./lib/tray.mjs";
 
 const corner = { x: 908, y: 168, width: 360, height: 620 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -26,36 +27,17 @@ let screen;
 let trayer;
 before(async () => {
   screen = await startDisplay();
-  // At the top: the panel fills the bottom-right corner and would lie over a tray there.
-  trayer = spawn("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"], {
-    env: { ...process.env, DISPLAY: screen.display },
-    stdio: ["ignore", "ignore", "inherit"],
-  });
-  await waitFor(async () => (await xdotool("search", "--name", "^panel$")).length > 0, "trayer");
+  trayer = await tray.startTrayer(screen.display);
 });
 after(() => {
-  trayer.kill();
+  trayer.stop();
   screen.stop();
 });
 
-async function xdotool(...args) {
-  const result = await run("xdotool", args, { env: { ...process.env, DISPLAY: screen.display } });
-  return result.stdout.split("\n").filter(Boolean);
-}
-
-const trayIcon = () =>
-  waitFor(async () => (await xdotool("search", "--classname", "^palvane$"))[0], "the tray icon");
-
-async function clickIcon(button) {
-  await xdotool("mousemove", "--window", await trayIcon(), "5", "5", "click", String(button));
-}
-
-// Opens the menu and picks an item by its place: GTK selects the first item on Down, the last on Up.
-async function pickMenuItem(...keys) {
-  await clickIcon(3);
-  await sleep(500);
-  await xdotool("key", ...keys, "Return");
-}
+const xdotool = (...args) => tray.xdotool(screen.display, ...args);
+const trayIcon = () => tray.trayIcon(screen.display);
+const clickIcon = (button) => tray.clickIcon(screen.display, button);
+const pickMenuItem = (...keys) => tray.pickMenuItem(screen.display, ...keys);
 
 async function panelGeometry(display = screen.display) {
   const [window] = await visiblePanelWindows(display);

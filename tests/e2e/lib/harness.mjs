@@ -148,13 +148,14 @@ export async function startDriver(env) {
   return { url: `http://127.0.0.1:${port}`, stop: () => child.kill() };
 }
 
-// Starts the program with --automation through the driver and waits for its page.
-export async function openPanel(driverUrl, args = []) {
+// Starts the program (or the given binary) with --automation through the driver and waits for
+// its page.
+export async function openPanel(driverUrl, args = [], binary = program) {
   const driver = await new Builder()
     .usingServer(driverUrl)
     .withCapabilities({
       browserName: automationName,
-      "webkitgtk:browserOptions": { binary: program, args: ["--automation", ...args] },
+      "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     })
     .build();
   await waitForOwnPage(driver);
@@ -172,13 +173,13 @@ export async function waitForOwnPage(driver) {
 }
 
 // One program run on a fresh profile (or the given one), ended when the test ends.
-export async function startPanel(state, display, name, { args = [], profile, env: extra } = {}) {
+export async function startPanel(state, display, name, { args = [], profile, env: extra, binary } = {}) {
   state.display = display;
   profile ??= await newProfile(name);
   const env = programEnv(profile, display, extra);
   const driver = await startDriver(env);
   state.defer(() => driver.stop());
-  state.driver = await openPanel(driver.url, args);
+  state.driver = await openPanel(driver.url, args, binary);
   state.defer(() => closePanel(state.driver));
   return { driver: state.driver, profile, env };
 }
@@ -218,9 +219,10 @@ export function postRaw(driver, message) {
   );
 }
 
-// Processes of the program in this test's process namespace (zombies have no executable).
-export async function programProcesses() {
-  const binary = await realpath(program);
+// Processes of the program (or of another executable) in this test's process namespace (zombies
+// have no executable).
+export async function programProcesses(executable = program) {
+  const binary = await realpath(executable);
   const found = [];
   for (const entry of await readdir("/proc")) {
     if (!/^\d+$/.test(entry)) {

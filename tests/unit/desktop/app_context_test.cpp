@@ -31,5 +31,9 @@ TEST(AppContext, CarriesThePanelWindowThePolicyAndThePageFiles) {
   EXPECT_EQ(icon.substr(1, 3), "PNG");
 }
 
+TEST(AppContext, RunsAsTheVersionItIsGiven) {
+  EXPECT_EQ(build_app_context("0.2.2").version, "0.2.2");
+}
+
 } // namespace
 } // namespace palvane::desktop
