@@ -8,6 +8,8 @@
 #include "cabinets/sharing.h"
 #include "cabinets/tabulets.h"
 #include "coreinstall/core_layout.h"
+#include "coreinstall/core_update_status_of.h"
+#include "coreinstall/release_channel.h"
 #include "selfupdate/update_apply.h"
 #include "selfupdate/update_check.h"
 #include "shell/hide_panel.h"
@@ -112,6 +114,16 @@ std::span<const Command> command_table() {
                      AppHandle& app = context.app;
                      return answer(selfupdate::companion_update_apply(
                          version, app.version(), [&app] { app.request_exit(); }));
+                   }),
+      make_command("core_update_status", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return coreinstall::to_json(coreinstall::core_update_status_of(
+                         endpoint, coreinstall::core_channel_url(), coreinstall::Downloading::off));
+                   }),
+      make_command("core_update_check", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return coreinstall::to_json(coreinstall::core_update_status_of(
+                         endpoint, coreinstall::core_channel_url(), coreinstall::Downloading::on));
                    }),
   };
   return table;
