@@ -10,6 +10,9 @@
 #include "coreinstall/core_install.h"
 #include "coreinstall/core_layout.h"
 #include "coreinstall/core_uninstall.h"
+#include "coreinstall/core_update_apply.h"
+#include "coreinstall/core_update_status_of.h"
+#include "coreinstall/release_channel.h"
 #include "selfupdate/update_apply.h"
 #include "selfupdate/update_check.h"
 #include "shell/hide_panel.h"
@@ -137,6 +140,22 @@ std::span<const Command> command_table() {
                      AppHandle& app = context.app;
                      return answer(selfupdate::companion_update_apply(
                          version, app.version(), [&app] { app.request_exit(); }));
+                   }),
+      make_command("core_update_status", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return coreinstall::to_json(coreinstall::core_update_status_of(
+                         endpoint, coreinstall::core_channel_url(), coreinstall::Downloading::off));
+                   }),
+      make_command("core_update_check", RunsOn::task, std::tuple{arg::text("endpoint")},
+                   [](const CommandContext&, const std::string& endpoint) -> CommandResult {
+                     return coreinstall::to_json(coreinstall::core_update_status_of(
+                         endpoint, coreinstall::core_channel_url(), coreinstall::Downloading::on));
+                   }),
+      make_command("core_update_apply", RunsOn::task,
+                   std::tuple{arg::text("endpoint"), arg::text("version")},
+                   [](const CommandContext&, const std::string& endpoint,
+                      const std::string& version) -> CommandResult {
+                     return answer(coreinstall::core_update_apply(endpoint, version));
                    }),
   };
   return table;

@@ -1,6 +1,5 @@
 // The panel's page, its command bridge and its events, with the real program and web view.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
 import { after, before } from "node:test";
 import {
   e2eTest,
@@ -10,6 +9,7 @@ import {
   run,
   startDisplay,
   startPanel,
+  toolCalls,
   visiblePanelWindows,
   waitFor,
   waitForOwnPage,
@@ -98,7 +98,7 @@ e2eTest("a call without this run's key is refused before any command runs", asyn
     }),
   };`);
   assert.deepEqual(exposed, { members: ["invoke", "dispatchEvent"], keys: [] });
-  assert.equal(existsSync(profile.toolsLog), false, "explorer.exe was never started");
+  assert.deepEqual(await toolCalls(profile, "explorer.exe"), [], "explorer.exe was never started");
 });
 
 e2eTest("a call from a page of another origin is refused", async (state) => {

@@ -1,12 +1,12 @@
 // The cabinets list and a cabinet's page in the real program: both sections, the lights and their
 // tooltips, the Tabulet groups in each of their states, the console buttons, and Disconnect.
 import assert from "node:assert/strict";
-import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
+import { chmod, mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before } from "node:test";
 
 import { startFakeCore } from "./lib/fakeCore.mjs";
-import { e2eTest, newProfile, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
+import { e2eTest, newProfile, startDisplay, startPanel, toolCalls, waitFor } from "./lib/harness.mjs";
 import { click, keepScreenshot, openCabinet, openCabinets, shown, waitForSavedList } from "./lib/pages.mjs";
 
 let screen;
@@ -35,14 +35,6 @@ after(() => {
   remote?.stop();
   screen?.stop();
 });
-
-const readLines = async (file) => {
-  try {
-    return (await readFile(file, "utf8")).split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-};
 
 async function seeded(state, name, list) {
   const profile = await newProfile(name);
@@ -105,11 +97,11 @@ e2eTest("the list, the lights, the Tabulet groups and the console buttons", asyn
   assert.equal(Object.fromEntries(gateway.details).Connection, "Needs attention");
   await click(driver, "Open Console ");
   await click(driver, "Cloud account & tokens ");
-  const lines = await waitFor(async () => {
-    const now = await readLines(profile.toolsLog);
+  const calls = await waitFor(async () => {
+    const now = await toolCalls(profile, "explorer.exe");
     return now.length === 2 && now;
   }, "explorer.exe to be started twice");
-  assert.deepEqual(lines.map((line) => JSON.parse(line).arguments), [["http://127.0.0.3:7437/console/"], ["http://127.0.0.3:7437/"]]);
+  assert.deepEqual(calls.map((call) => call.arguments), [["http://127.0.0.3:7437/console/"], ["http://127.0.0.3:7437/"]]);
 });
 
 e2eTest("Disconnect of the only cabinet empties the list and both selection keys", async (state) => {

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before } from "node:test";
-import { e2eTest, invoke, newProfile, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
+import { e2eTest, invoke, newProfile, startDisplay, startPanel, toolCalls, waitFor } from "./lib/harness.mjs";
 
 let screen;
 before(async () => {
@@ -48,12 +48,10 @@ e2eTest("open_console hands the serialised address to explorer.exe", async (stat
     assert.deepEqual(await invoke(driver, "open_console", { endpoint }), { ok: false, error }, endpoint);
   }
 
-  const [line] = await waitFor(async () => {
-    const lines = await readLines(profile.toolsLog);
-    return lines.length > 0 && lines;
+  const [call] = await waitFor(async () => {
+    const calls = await toolCalls(profile, "explorer.exe");
+    return calls.length > 0 && calls;
   }, "explorer.exe to be started");
-  const call = JSON.parse(line);
-  assert.equal(call.tool, "explorer.exe");
   assert.deepEqual(call.arguments, ["http://example.com/a?b#c"]);
   assert.deepEqual(
     await waitFor(async () => {
@@ -62,6 +60,6 @@ e2eTest("open_console hands the serialised address to explorer.exe", async (stat
     }, "the opener"),
     ["open", "http://example.com/a?b#c"],
   );
-  // Only the one accepted address started anything.
-  assert.equal((await readLines(profile.toolsLog)).length, 1);
+  // Only the one accepted address started explorer.exe.
+  assert.equal((await toolCalls(profile, "explorer.exe")).length, 1);
 });

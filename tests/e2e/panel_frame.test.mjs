@@ -2,7 +2,7 @@
 // address, a refresh on every showing, an unreachable cabinet, Escape, long texts, both themes.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
+import { chmod, mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
@@ -13,6 +13,7 @@ import {
   run,
   startDisplay,
   startPanel,
+  toolCalls,
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
@@ -127,13 +128,6 @@ e2eTest("the panel in the dark theme", async (state) => {
 
 const xdotool = async (...args) =>
   (await run("xdotool", args, { env: { ...process.env, DISPLAY: screen.display } })).stdout.split("\n").filter(Boolean);
-const readLines = async (file) => {
-  try {
-    return (await readFile(file, "utf8")).split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-};
 
 e2eTest("Open Console in the tray menu opens the active cabinet's console once", async (state) => {
   const profile = await newProfile("page-console");
@@ -165,11 +159,11 @@ e2eTest("Open Console in the tray menu opens the active cabinet's console once",
   await xdotool("mousemove", "--window", icon, "5", "5", "click", "3");
   await new Promise((resolve) => setTimeout(resolve, 500));
   await xdotool("key", "Down", "Down", "Return");
-  const [line] = await waitFor(async () => {
-    const lines = await readLines(profile.toolsLog);
-    return lines.length > 0 && lines;
+  const [call] = await waitFor(async () => {
+    const calls = await toolCalls(profile, "explorer.exe");
+    return calls.length > 0 && calls;
   }, "explorer.exe to be started");
-  assert.deepEqual(JSON.parse(line).arguments, ["https://gw.example/console/"]);
+  assert.deepEqual(call.arguments, ["https://gw.example/console/"]);
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  assert.equal((await readLines(profile.toolsLog)).length, 1);
+  assert.equal((await toolCalls(profile, "explorer.exe")).length, 1);
 });

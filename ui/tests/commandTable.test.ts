@@ -7,7 +7,7 @@ import { describe, expect, it } from "vitest";
 import { COMMANDS } from "../src/lib/commands";
 
 // Commands the page already calls whose native side is not built yet.
-const PENDING_NATIVE_COMMANDS = ["core_update_status", "core_update_check", "core_update_apply"];
+const PENDING_NATIVE_COMMANDS: string[] = [];
 
 interface NativeCommand {
   name: string;

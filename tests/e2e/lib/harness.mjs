@@ -1,7 +1,7 @@
 // What the end-to-end tests share: a display, a fresh user for each run of the program, the
 // WebKitWebDriver that starts and drives it, and a screenshot when a test fails.
 import { spawn } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readlink, realpath, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, readdir, readlink, realpath, writeFile } from "node:fs/promises";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -91,6 +91,23 @@ export async function newProfile(name) {
   await mkdir(profile.runtime, { recursive: true, mode: 0o700 });
   await mkdir(profile.data, { recursive: true });
   return profile;
+}
+
+// The calls of one tool stand-in that the profile's tools log holds so far, in order, each as
+// {tool, arguments, …}. Other tools appear there too: the page asks for the Core's update status
+// at load, which queries PowerShell.
+export async function toolCalls(profile, tool) {
+  let text;
+  try {
+    text = await readFile(profile.toolsLog, "utf8");
+  } catch {
+    return [];
+  }
+  return text
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => JSON.parse(line))
+    .filter((call) => call.tool === tool);
 }
 
 // The program's environment for a profile on a display; `extra` adds or (with undefined) removes.
