@@ -227,8 +227,9 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
         [
           "#!/bin/bash",
           `if ${when}; then`,
-          `  count=$(( $(cat ${JSON.stringify(counter)} 2>/dev/null || echo 0) + 1 ))`,
-          `  echo "$count" > ${JSON.stringify(counter)}`,
+          // Builtins only: the world's PATH holds no system tools.
+          `  count=0; [[ -f ${JSON.stringify(counter)} ]] && read -r count < ${JSON.stringify(counter)}`,
+          `  count=$((count + 1)); echo "$count" > ${JSON.stringify(counter)}`,
           `  if ${fails}; then echo "Access is denied."; exit 1; fi`,
           "fi",
           `exec -a "$0" ${JSON.stringify(windowsTools)} "$@"`,

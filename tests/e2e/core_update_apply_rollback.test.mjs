@@ -1,0 +1,41 @@
+// Rollbacks that cannot put everything back, each after a new release that exits at start.
+import assert from "node:assert/strict";
+import { rm, unlink } from "node:fs/promises";
+import { afterEach, test } from "node:test";
+
+import { apply, installedWorld, snapshot, stageRelease } from "./lib/coreUpdate.mjs";
+import { healthVersion } from "./lib/coreWorld.mjs";
+
+let world;
+afterEach(async () => {
+  await world.end();
+  await rm(world.root, { recursive: true, force: true });
+});
+
+async function worldWithFailingRelease(name) {
+  world = await installedWorld(name);
+  await stageRelease(world, "1.5.0", { exitAtStart: true });
+}
+
+test("mklink failing in the rollback leaves it to a new install", async () => {
+  await worldWithFailingRelease("rollback-mklink");
+  await world.wrapTool("cmd.exe", { fails: "(( count > 1 ))" });
+  const { answer } = await apply(world);
+  await world.unwrapTool("cmd.exe");
+  assert.deepEqual(answer, {
+    ok: false,
+    error:
+      "Core v1.5.0 did not start and rollback failed: mklink /J failed: Access is denied.. Re-run `palvane install`.",
+  });
+});
+
+test("with no junction before the update the rollback removes it", async () => {
+  await worldWithFailingRelease("rollback-no-junction");
+  await unlink(world.junction);
+  const unchanged = await snapshot(world);
+  assert.equal(unchanged.junction, "ENOENT");
+  const { answer } = await apply(world);
+  assert.deepEqual(answer, { ok: false, error: "Core v1.5.0 did not start; rolled back to v1.4.0." });
+  assert.deepEqual(await snapshot(world), unchanged);
+  assert.equal(await healthVersion(), "1.4.0");
+});
