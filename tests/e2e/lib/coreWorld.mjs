@@ -11,15 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { run, waitFor } from "./harness.mjs";
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) {
-    throw new Error(`${name} is not set; run the end-to-end tests through ctest -L e2e`);
-  }
-  return value;
-}
+import { required, run, waitFor } from "./harness.mjs";
 
 export const invokeProgram = required("PALVANE_INVOKE");
 const windowsTools = required("PALVANE_WINDOWS_TOOLS");

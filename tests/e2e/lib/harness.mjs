@@ -13,7 +13,7 @@ export const identifier = "dev.brenvik.palvane-companion";
 export const automationName = identifier;
 export const panelTitle = "Palvane Companion";
 
-function required(name) {
+export function required(name) {
   const value = process.env[name];
   if (!value) {
     throw new Error(`${name} is not set; run the end-to-end tests through ctest -L e2e`);
