@@ -4,15 +4,7 @@ import { createHash } from "node:crypto";
 import { access, chmod, copyFile, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { newProfile, program, programProcesses, startPanel, waitFor } from "./harness.mjs";
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) {
-    throw new Error(`${name} is not set; run the end-to-end tests through ctest -L e2e`);
-  }
-  return value;
-}
+import { newProfile, program, programProcesses, required, startPanel, waitFor } from "./harness.mjs";
 
 // The same program built to run as the next release, which the feed offers.
 export const nextProgram = required("PALVANE_COMPANION_NEXT");
