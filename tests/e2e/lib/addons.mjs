@@ -1,6 +1,6 @@
 // The add-ons page as a user reaches and reads it: the way there, and each card's texts, bar and
 // buttons.
-import { waitFor } from "./harness.mjs";
+import { waitFor, waitForOwnPage } from "./harness.mjs";
 import { goHome, waitForSavedList } from "./pages.mjs";
 
 // From anywhere: home's Add-ons row, or, with nothing saved, Settings' Browse add-ons.
@@ -75,19 +75,11 @@ export const clickInCard = (driver, name, text) =>
   );
 
 // Replaces the saved connections and loads the page again, as a later start of the panel would.
-// The old page carries a mark, so only the new one passes; a look that meets the old page
-// unloading fails, and the next one looks again.
+// The driver's own reload answers once the new page has loaded: a script that reloads, followed
+// by looks, can meet the unload and then hang for the driver's whole script time limit.
 export async function saveConnections(driver, list) {
   await waitForSavedList(driver);
-  await driver.executeScript(
-    "window.__palvaneOldPage = true; localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();",
-    list,
-  );
-  await waitFor(
-    () =>
-      driver
-        .executeScript("return !window.__palvaneOldPage && document.readyState === 'complete' && typeof window.__PALVANE__ === 'object';")
-        .catch(() => false),
-    "the page loaded again",
-  );
+  await driver.executeScript("localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0]));", list);
+  await driver.navigate().refresh();
+  await waitForOwnPage(driver);
 }

@@ -172,6 +172,9 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
   const schtasks = (...args) =>
     run(path.join(systemRoot, "System32", "schtasks.exe"), args, { env: environment });
 
+  // What the program takes from this PC: everything but HOME, which stays the program run's own.
+  const { HOME: _home, ...programVariables } = environment;
+
   return {
     root,
     systemRoot,
@@ -179,6 +182,8 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
     programFiles,
     programNode,
     env: environment,
+    // For startPanel's `env`: the program then runs its Core commands on this PC.
+    programEnv: programVariables,
     release,
     home: path.join(profile, ".palvane"),
     cabinet: path.join(profile, "Palvane", "Cabinet"),

@@ -1,6 +1,7 @@
 // What the end-to-end tests share: a display, a fresh user for each run of the program, the
 // WebKitWebDriver that starts and drives it, and a screenshot when a test fails.
 import { spawn } from "node:child_process";
+import { accessSync, constants } from "node:fs";
 import { mkdir, mkdtemp, readFile, readdir, readlink, realpath, writeFile } from "node:fs/promises";
 import net from "node:net";
 import { tmpdir } from "node:os";
@@ -157,10 +158,24 @@ function connects(port) {
   });
 }
 
+// Found on the tests' own search path: a program's may hold only folders of a world of its own.
+const driverProgram = (() => {
+  for (const folder of (process.env.PATH ?? "").split(":").filter(Boolean)) {
+    const candidate = path.join(folder, "WebKitWebDriver");
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  throw new Error("WebKitWebDriver is not on the search path");
+})();
+
 // WebKitWebDriver starts the program with its own environment, so it gets the program's.
 export async function startDriver(env) {
   const port = await freePort();
-  const child = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "inherit"] });
+  const child = spawn(driverProgram, [`--port=${port}`], { env, stdio: ["ignore", "ignore", "inherit"] });
   await waitFor(() => connects(port), "WebKitWebDriver to listen");
   return { url: `http://127.0.0.1:${port}`, stop: () => child.kill() };
 }
