@@ -8,7 +8,7 @@ import { Key } from "selenium-webdriver";
 import { accessibilityFinding, assertAccessible } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
-import { choose, click, goHome, keepScreenshot, openCabinet, openCabinets, shown } from "./lib/pages.mjs";
+import { choose, click, goHome, keepScreenshot, openCabinet, openCabinets, reloadAfter, shown } from "./lib/pages.mjs";
 
 let screen;
 let local;
@@ -44,7 +44,7 @@ async function walkPages(t, state, theme, env) {
   await click(driver, "Use Palvane on this PCConnect to an existing local Core installation");
   // The list is written after the page is drawn: add to it only once it holds this PC.
   await waitFor(async () => JSON.parse((await shown(driver)).saved).length === 1, "this PC in the saved list");
-  await driver.executeScript("localStorage.setItem('palvane.connections.v2', JSON.stringify([...JSON.parse(localStorage.getItem('palvane.connections.v2')), arguments[0]])); location.reload();", cloudEntry);
+  await reloadAfter(driver, "localStorage.setItem('palvane.connections.v2', JSON.stringify([...JSON.parse(localStorage.getItem('palvane.connections.v2')), arguments[0]]));", cloudEntry);
   await waitFor(async () => (await shown(driver).catch(() => undefined))?.summary?.length === 4, "the home summary");
   await waitFor(() => driver.executeScript("return document.querySelector('.cpu-notice') !== null;"), "the CPU notice");
   await check(driver, t, theme, "home", findings);

@@ -7,7 +7,7 @@ import { after, before } from "node:test";
 
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, newProfile, startDisplay, startPanel, toolCalls, waitFor } from "./lib/harness.mjs";
-import { click, keepScreenshot, openCabinet, openCabinets, shown, waitForSavedList } from "./lib/pages.mjs";
+import { click, keepScreenshot, openCabinet, openCabinets, reloadAfter, shown, waitForSavedList } from "./lib/pages.mjs";
 
 let screen;
 let local;
@@ -45,11 +45,7 @@ async function seeded(state, name, list) {
   await chmod(path.join(bin, "gio"), 0o755);
   const { driver } = await startPanel(state, screen.display, name, { profile, env: { PATH: `${bin}:${process.env.PATH}` } });
   await waitForSavedList(driver);
-  await driver.executeScript(
-    "localStorage.clear(); localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();",
-    list,
-  );
-  await waitFor(async () => (await shown(driver).catch(() => undefined))?.saved === JSON.stringify(list), "the seeded list");
+  await reloadAfter(driver, "localStorage.clear(); localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0]));", list);
   return { driver, profile };
 }
 

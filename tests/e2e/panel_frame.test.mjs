@@ -17,7 +17,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
-import { click, frame, keepScreenshot, openCabinet, waitForSavedList } from "./lib/pages.mjs";
+import { click, frame, keepScreenshot, openCabinet, reloadAfter, waitForSavedList } from "./lib/pages.mjs";
 
 const fakeCore = fileURLToPath(new URL("../fixtures/core/server.mjs", import.meta.url));
 const coreUrl = "http://127.0.0.1:7437";
@@ -62,14 +62,14 @@ e2eTest("an older saved address is imported, refreshed on showing, and Escape hi
   const longName = "A cabinet name that runs on and on ".repeat(3).slice(0, 80);
   const longAddress = `http://${"a".repeat(60)}.example:7437`;
   assert.deepEqual([longName.length, longAddress.length], [80, 80]);
-  await driver.executeScript(
+  await reloadAfter(
+    driver,
     `localStorage.clear();
      localStorage.setItem('palvane.cabinets', JSON.stringify([
        { id: 'c1', name: arguments[0], endpoint: '${coreUrl}/' },
        { id: 'c2', name: arguments[0].toUpperCase(), endpoint: arguments[1] },
      ]));
-     localStorage.setItem('palvane.endpoint', 'http://127.0.0.2:7437');
-     location.reload();`,
+     localStorage.setItem('palvane.endpoint', 'http://127.0.0.2:7437');`,
     longName,
     longAddress,
   );
@@ -141,13 +141,13 @@ e2eTest("Open Console in the tray menu opens the active cabinet's console once",
     env: { PATH: `${bin}:${process.env.PATH}` },
   });
   await waitForSavedList(driver);
-  await driver.executeScript(
+  await reloadAfter(
+    driver,
     `localStorage.clear();
      localStorage.setItem('palvane.connections.v2', JSON.stringify([
        { id: 'c1', name: 'Desk', endpoint: '${coreUrl}', kind: 'memory', authenticated: false },
        { id: 'g1', name: 'Gateway', endpoint: 'https://gw.example/api', kind: 'cloud', authenticated: false },
-     ]));
-     location.reload();`,
+     ]));`,
   );
   await waitFor(async () => (await frame(driver).catch(() => undefined))?.footer === "Desk", "the saved list");
   // A change of the active cabinet must leave one subscription, following the new one.

@@ -1,7 +1,7 @@
 // The add-ons page as a user reaches and reads it: the way there, and each card's texts, bar and
 // buttons.
-import { waitFor, waitForOwnPage } from "./harness.mjs";
-import { goHome, waitForSavedList } from "./pages.mjs";
+import { waitFor } from "./harness.mjs";
+import { goHome, reloadAfter, waitForSavedList } from "./pages.mjs";
 
 // From anywhere: home's Add-ons row, or, with nothing saved, Settings' Browse add-ons.
 export async function openAddons(driver) {
@@ -75,11 +75,7 @@ export const clickInCard = (driver, name, text) =>
   );
 
 // Replaces the saved connections and loads the page again, as a later start of the panel would.
-// The driver's own reload answers once the new page has loaded: a script that reloads, followed
-// by looks, can meet the unload and then hang for the driver's whole script time limit.
 export async function saveConnections(driver, list) {
   await waitForSavedList(driver);
-  await driver.executeScript("localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0]));", list);
-  await driver.navigate().refresh();
-  await waitForOwnPage(driver);
+  await reloadAfter(driver, "localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0]));", list);
 }

@@ -3,7 +3,7 @@
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 
-import { outputFolder, waitFor } from "./harness.mjs";
+import { outputFolder, waitFor, waitForOwnPage } from "./harness.mjs";
 
 export const frame = (driver) =>
   driver.executeScript(`return {
@@ -20,6 +20,16 @@ export const frame = (driver) =>
 // for that first, or the page's own write could land after the test's.
 export const waitForSavedList = (driver) =>
   waitFor(() => driver.executeScript("return localStorage.getItem('palvane.connections.v2') !== null;"), "the page's saved list");
+
+// Runs the script against the page's storage, then loads the page again, as a later start of the
+// panel would. The driver's own reload answers once the new page has loaded: a script that
+// reloads, followed by looks, can meet the unload and then hang for the driver's whole script
+// time limit.
+export async function reloadAfter(driver, script, ...args) {
+  await driver.executeScript(script, ...args);
+  await driver.navigate().refresh();
+  await waitForOwnPage(driver);
+}
 
 // Clicks the button whose whole text is `text`; throws when there is none.
 export const click = (driver, text) =>

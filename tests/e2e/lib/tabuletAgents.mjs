@@ -4,7 +4,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 
 import { newProfile, startPanel, waitFor } from "./harness.mjs";
-import { goHome, openCabinets, shown, waitForSavedList } from "./pages.mjs";
+import { goHome, openCabinets, reloadAfter, waitForSavedList } from "./pages.mjs";
 
 export const localEntry = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 
@@ -12,11 +12,7 @@ export const localEntry = { id: "local", name: "On this PC", endpoint: "http://1
 export async function seededPanel(state, display, name, list, { profile, env } = {}) {
   const { driver } = await startPanel(state, display, name, { profile, env });
   await waitForSavedList(driver);
-  await driver.executeScript(
-    "localStorage.clear(); localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0])); location.reload();",
-    list,
-  );
-  await waitFor(async () => (await shown(driver).catch(() => undefined))?.saved === JSON.stringify(list), "the seeded list");
+  await reloadAfter(driver, "localStorage.clear(); localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0]));", list);
   return driver;
 }
 
