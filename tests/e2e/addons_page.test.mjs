@@ -6,6 +6,7 @@ import { after, before } from "node:test";
 
 import { addonsShown, cardNamed, clickInCard, openAddons, saveConnections, waitAddons } from "./lib/addons.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
+import { requestJson } from "./lib/fixtureServer.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
 import { click, goHome, keepScreenshot, shown } from "./lib/pages.mjs";
 
@@ -90,7 +91,7 @@ e2eTest("Core on this PC: an install moves its bar read by read to On, home foll
   assert.deepEqual([tabulet.badge, tabulet.lines, tabulet.buttons], ["On", [["Boxes", "2"], ["Status", "Ready"]], [["Turn off", false]]]);
   assert.equal(tabulet.note, "Add a box with palvane addon add tabulet --box name=folder. Boxes appear under Cabinets.");
 
-  await fetch(`${local.origin}/__fake/requests`, { method: "DELETE" });
+  await requestJson(`${local.origin}/__fake/requests`, { method: "DELETE" });
   await clickInCard(driver, SEARCH, "Install · 94 MB");
   const seen = [];
   await waitAddons(
@@ -160,7 +161,7 @@ e2eTest("installs that fail: a refusal shows the native text and the list is rea
   await saveConnections(driver, [onThisPc]);
   await openAddons(driver);
   await waitAddons(driver, "the add-ons", (now) => cardNamed(now, SEARCH)?.badge === "Available");
-  await fetch(`${local.origin}/__fake/requests`, { method: "DELETE" });
+  await requestJson(`${local.origin}/__fake/requests`, { method: "DELETE" });
   await clickInCard(driver, SEARCH, "Install · 94 MB");
   const refused = await waitAddons(driver, "the refusal", (now) => now.alerts.length > 0);
   assert.deepEqual(refused.alerts, ["Not enough disk space for the model."]);

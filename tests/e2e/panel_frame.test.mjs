@@ -6,6 +6,7 @@ import { chmod, mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
+import { requestJson } from "./lib/fixtureServer.mjs";
 import {
   e2eTest,
   newProfile,
@@ -41,7 +42,7 @@ after(() => {
 });
 
 const healthRequests = async () => {
-  const requests = await (await fetch(`${coreUrl}/__fake/requests`)).json();
+  const requests = (await requestJson(`${coreUrl}/__fake/requests`)).value;
   return requests.filter((request) => request.path === "/health").length;
 };
 

@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { fixtureControl, requestJson } from "./fixtureServer.mjs";
 import { required, run, waitFor } from "./harness.mjs";
 
 export const invokeProgram = required("PALVANE_INVOKE");
@@ -77,18 +78,7 @@ async function startReleaseServer(root) {
     child.stdout.once("data", resolve);
     child.once("exit", (code) => reject(new Error(`the release server ended with ${code}`)));
   });
-  const control = async (method, route, body) => {
-    const response = await fetch(`${releaseAddress}/__release/${route}`, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const value = await response.json();
-    if (!response.ok) {
-      throw new Error(`release server ${route}: ${value.error}`);
-    }
-    return value;
-  };
+  const control = fixtureControl(releaseAddress, "release server", "__release");
   return {
     // A fake Core release that installs and runs; `fakeCore` holds its behaviour knobs.
     publish: (options) => control("POST", "publish", { fakeCore: {}, ...options }),
@@ -258,6 +248,8 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
       if (installed.code !== 0) {
         throw new Error(`the checkout's install failed: ${installed.stderr}`);
       }
+      // Settled once the service has written down its processes, which it does when Core listens.
+      await waitFor(() => existsSync(path.join(this.home, "service", "palvane.pid")), "the checkout's Core running");
       return checkout;
     },
     // The calls the stand-ins (and Core's tool) made so far, one record each.
@@ -318,6 +310,5 @@ export async function listing(folder) {
 
 // The GET /health version of whatever answers at Core's address.
 export async function healthVersion() {
-  const response = await fetch(`${coreAddress}/health`);
-  return (await response.json()).version;
+  return (await requestJson(`${coreAddress}/health`)).value.version;
 }

@@ -1,6 +1,7 @@
 // A Node fixture server of tests/fixtures as a child process for one test file, and the calls to
 // its control routes under /__fake/.
 import { spawn } from "node:child_process";
+import http from "node:http";
 import { fileURLToPath } from "node:url";
 
 // Starts tests/fixtures/<script> with --exit-with-stdin and gives its first line of output.
@@ -22,16 +23,39 @@ export async function startFixture(script, args) {
   return { line, stop: () => child.stdin.end() };
 }
 
-// One call to a control route: the answer's JSON, or an error naming the server.
-export function fixtureControl(origin, server) {
-  return async (method, route, body) => {
-    const response = await fetch(`${origin}/__fake/${route}`, {
+// One HTTP request on a connection of its own, answering the status and the body read as JSON.
+// A kept-alive connection could be closed by the server just as the next request goes out on it,
+// which a loaded machine makes likely; a fresh one each time rules that out.
+export function requestJson(url, { method = "GET", body } = {}) {
+  return new Promise((resolve, reject) => {
+    const text = body === undefined ? undefined : JSON.stringify(body);
+    const request = http.request(url, {
       method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
+      agent: false,
+      headers: text === undefined ? {} : { "content-type": "application/json", "content-length": Buffer.byteLength(text) },
     });
-    const value = await response.json();
-    if (!response.ok) {
+    request.on("error", reject);
+    request.on("response", (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("error", reject);
+      response.on("end", () => {
+        try {
+          resolve({ status: response.statusCode, value: JSON.parse(Buffer.concat(chunks).toString("utf8")) });
+        } catch (error) {
+          reject(error);
+        }
+      });
+    });
+    request.end(text);
+  });
+}
+
+// One call to a control route under `prefix`: the answer's JSON, or an error naming the server.
+export function fixtureControl(origin, server, prefix = "__fake") {
+  return async (method, route, body) => {
+    const { status, value } = await requestJson(`${origin}/${prefix}/${route}`, { method, body });
+    if (status < 200 || status > 299) {
       throw new Error(`${server} ${route}: ${value.error}`);
     }
     return value;
