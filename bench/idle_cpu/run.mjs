@@ -17,7 +17,11 @@ const seconds = Number(process.env.PALVANE_BENCH_SECONDS ?? 60);
 const rounds = Number(process.env.PALVANE_BENCH_ROUNDS ?? 1);
 const ticksPerSecond = 100;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
 const loadAverage = async () => (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
 
 // Polls until `check` gives something truthy; the limit only ends the wait.
