@@ -6,13 +6,12 @@
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { chmod, cp, mkdir, mkdtemp, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
-import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { fixtureControl, requestJson } from "./fixtureServer.mjs";
-import { required, run, waitFor } from "./harness.mjs";
+import { connects, required, run, waitFor } from "./harness.mjs";
 
 export const invokeProgram = required("PALVANE_INVOKE");
 const windowsTools = required("PALVANE_WINDOWS_TOOLS");
@@ -57,17 +56,6 @@ async function writeNodeWrapper(file, abi) {
   await mkdir(path.dirname(file), { recursive: true });
   await writeFile(file, nodeWrapperText(file, abi));
   await chmod(file, 0o755);
-}
-
-function answersOn(port) {
-  return new Promise((resolve) => {
-    const socket = net.connect(port, "127.0.0.1");
-    socket.on("connect", () => {
-      socket.destroy();
-      resolve(true);
-    });
-    socket.on("error", () => resolve(false));
-  });
 }
 
 async function startReleaseServer(root) {
@@ -264,12 +252,12 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
     },
     taskExists: () => existsSync(path.join(systemRoot, "System32", "Tasks", "palvane")),
     schtasks,
-    coreAnswers: () => answersOn(7437),
+    coreAnswers: () => connects(7437),
     // Ends the task Palvane and deletes it, then waits until nothing answers on 7437.
     removeTask: async () => {
       await schtasks("/End", "/TN", "Palvane");
       await schtasks("/Delete", "/TN", "Palvane", "/F");
-      await waitFor(async () => !(await answersOn(7437)), "nothing answering on 127.0.0.1:7437");
+      await waitFor(async () => !(await connects(7437)), "nothing answering on 127.0.0.1:7437");
     },
     end: async function () {
       if (this.taskExists()) {

@@ -147,7 +147,8 @@ export function freePort() {
   });
 }
 
-function connects(port) {
+// Whether anything accepts a connection on the port at 127.0.0.1.
+export function connects(port) {
   return new Promise((resolve) => {
     const socket = net.connect(port, "127.0.0.1");
     socket.on("connect", () => {
