@@ -15,7 +15,8 @@ export interface CompanionUpdate {
 // The Companion's own update: checked each time the Settings page opens.
 export function useCompanionUpdate(): CompanionUpdate {
   const [update, setUpdate] = useState<CompanionUpdateStatus | undefined>(undefined);
-  const [action, setAction] = useState<CompanionAction>(undefined);
+  // The check starts as the page opens: its button never offers a second one in between.
+  const [action, setAction] = useState<CompanionAction>("checking");
   const [error, setError] = useState("");
 
   const check = async () => {
