@@ -216,7 +216,9 @@ export function SettingsPage(props: SettingsPageProps) {
           <ChevronRight size={14} aria-hidden="true" />
         </button>
       </section>
-      {(answering || !localConnection) && <SharingSection {...sharing} hasLocalConnection={localConnection !== undefined} addLocal={addLocal} />}
+      {(answering || !localConnection) && (
+        <SharingSection {...sharing} hasLocalConnection={localConnection !== undefined} addLocal={addLocal} />
+      )}
       <CompanionSection {...companion} />
     </>
   );
