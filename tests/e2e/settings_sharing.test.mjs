@@ -99,16 +99,18 @@ e2eTest("shares for 3 minutes, copies the invitation, shows a paired computer, o
 e2eTest("reads every 5 seconds while Settings is shown, also with the Core silent and the section hidden, and stops once it is left", async (state) => {
   await local.reset();
   const driver = await connectedSettings(state, "settings-sharing-reads");
-  // Seen from here, reads come no faster than one per 5 seconds; a late timer only spaces them more.
+  // Three reads more, each noted when it is first seen: they come no faster than one per 5 seconds
+  // (a late timer only spaces them more; the margin is for noting them late).
+  const before = await reads();
   const seen = [];
   await waitFor(async () => {
     const count = await reads();
-    while (seen.length < count) {
+    while (before + seen.length < count) {
       seen.push(Date.now());
     }
-    return count >= 3;
-  }, "three reads", { interval: 100, timeout: 5 * POLL_MS });
-  assert.ok(seen.at(-1) - seen[0] >= (seen.length - 1) * POLL_MS - 1000, `reads seen at ${seen.map((time) => time - seen[0])}`);
+    return seen.length >= 3;
+  }, "three more reads", { interval: 100, timeout: 6 * POLL_MS });
+  assert.ok(seen[2] - seen[0] >= 2 * POLL_MS - 2500, `reads seen at ${seen.map((time) => time - seen[0])}`);
 
   await local.configure({ faults: { health: { status: 503 } } });
   await driver.executeScript("document.querySelector('[aria-label=\"Refresh cabinets\"]').click();");
@@ -118,10 +120,11 @@ e2eTest("reads every 5 seconds while Settings is shown, also with the Core silen
   await waitFor(async () => (await reads()) > hidden, "a read with the section hidden", { timeout: 3 * POLL_MS });
   assert.equal(await sharingShown(driver), null);
 
+  // One read sent as the page was left may still arrive; reads going on would bring two.
   await goHome(driver);
   const left = await reads();
   await sleep(2 * POLL_MS + 1000);
-  assert.equal(await reads(), left);
+  assert.ok((await reads()) - left <= 1);
 });
 
 e2eTest("asks nothing without a connection on this PC, and offers to use the Core there", async (state) => {
