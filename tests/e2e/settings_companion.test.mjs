@@ -5,11 +5,11 @@ import assert from "node:assert/strict";
 import { after, before } from "node:test";
 
 import { e2eTest, freePort, startDisplay, startPanel, visiblePanelWindows, waitFor } from "./lib/harness.mjs";
+import { click, goHome } from "./lib/pages.mjs";
 import { commandLine, downloads, drivenCopy, fileState, nextProgram, nextRelease, runningCopy, sha256 } from "./lib/selfUpdate.mjs";
-import { companionShown, openSettings, press, waitShown } from "./lib/settingsSharing.mjs";
+import { companionShown, openSettings, waitShown } from "./lib/settingsSharing.mjs";
 import { startTrayer, xdotool } from "./lib/tray.mjs";
 import { startUpdateFeed } from "./lib/updateFeed.mjs";
-import { goHome } from "./lib/pages.mjs";
 
 let screen;
 let trayer;
@@ -70,7 +70,7 @@ e2eTest("a download that fails verification offers the update again; a good one 
   const before = await fileState(copy);
   await openSettings(driver);
   await waitCompanion(driver, "the offer", (now) => idle(now) && now.buttons[0][0] === "primary-button");
-  await press(driver, "Click here to update Companion · v0.2.2");
+  await click(driver, "Click here to update Companion · v0.2.2");
   const refused = await waitCompanion(driver, "the refusal", (now) => now.alerts.length > 0);
   assert.deepEqual(refused, {
     buttons: [["primary-button", "Click here to update Companion · v0.2.2", false]],
@@ -81,7 +81,7 @@ e2eTest("a download that fails verification offers the update again; a good one 
 
   // The good download is held back until the page has said what is going on.
   await feed.reset({ exe: nextRelease, exeFaults: { stallAfter: 65536 } });
-  await press(driver, "Click here to update Companion · v0.2.2");
+  await click(driver, "Click here to update Companion · v0.2.2");
   const updating = await waitCompanion(driver, "the update under way", (now) => now.buttons[0][1] !== "Click here to update Companion · v0.2.2");
   assert.deepEqual(updating, { buttons: [["primary-button", "Updating · Companion will restart…", true]], help: [], alerts: [] });
   await waitFor(async () => (await downloads(feed)).length === 1, "the download");

@@ -41,7 +41,7 @@ e2eTest("shares for 3 minutes, copies the invitation, shows a paired computer, o
   const driver = await connectedSettings(state, "settings-sharing");
   await waitSharing(driver, "the offer to share", (now) => buttonTexts(now).includes("Share this cabinet"));
 
-  await press(driver, "Share this cabinet");
+  await click(driver, "Share this cabinet");
   const pairing = await waitSharing(driver, "the pairing view", (now) => now.code !== null);
   const { sharing } = await local.state();
   assert.match(sharing.code, /^\d{6}$/);
@@ -57,10 +57,17 @@ e2eTest("shares for 3 minutes, copies the invitation, shows a paired computer, o
   const [start] = (await sharingRequests(local)).filter(([method]) => method === "POST");
   assert.deepEqual(JSON.parse(start[1]), { minutes: 3 });
 
+  // The button's texts as the page draws them, so that a slow look cannot miss "Copied".
+  await driver.executeScript(`const button = document.querySelector('main .share-address ~ button');
+    window.__inviteTexts = [];
+    new MutationObserver(() => {
+      if (button.textContent !== window.__inviteTexts.at(-1)) window.__inviteTexts.push(button.textContent);
+    }).observe(button, { subtree: true, childList: true, characterData: true });`);
   await press(driver, "Copy invite");
-  await waitSharing(driver, "Copied", (now) => buttonTexts(now)[0] === "Copied");
+  const inviteTexts = () => driver.executeScript("return window.__inviteTexts;");
+  await waitFor(async () => (await inviteTexts()).length === 2, "Copied, then Copy invite again");
+  assert.deepEqual(await inviteTexts(), ["Copied", "Copy invite"]);
   assert.equal(await clipboardText(screen.display), `http://192.168.1.20:7437\n${sharing.code}`);
-  await waitSharing(driver, "Copy invite again", (now) => buttonTexts(now)[0] === "Copy invite");
 
   // Another computer trades the code for its token, and the Core closes pairing, still shared.
   const paired = await fetch(`${local.origin}/pair`, { method: "POST", headers: { "x-palvane-share-code": sharing.code } });
@@ -78,11 +85,11 @@ e2eTest("shares for 3 minutes, copies the invitation, shows a paired computer, o
     ["Stop network sharing", false],
   ]);
 
-  await press(driver, "Allow another computer");
+  await click(driver, "Allow another computer");
   const again = await waitSharing(driver, "another code", (now) => now.code !== null);
   assert.equal(again.code[2], (await local.state()).sharing.code);
 
-  await press(driver, "Stop network sharing");
+  await click(driver, "Stop network sharing");
   const stopped = await waitSharing(driver, "the offer to share again", (now) => buttonTexts(now).includes("Share this cabinet"));
   assert.deepEqual(stopped.alerts, []);
   assert.deepEqual(
@@ -146,7 +153,7 @@ e2eTest("a start the Core refuses shows the native text and offers the start aga
   await local.reset({ faults: { "sharing-start": { status: 404, json: { error: "Not Found" } } } });
   const driver = await connectedSettings(state, "settings-sharing-refused");
   await waitSharing(driver, "the offer to share", (now) => buttonTexts(now).includes("Share this cabinet"));
-  await press(driver, "Share this cabinet");
+  await click(driver, "Share this cabinet");
   const refused = await waitSharing(driver, "the refusal", (now) => now.alerts.length > 0);
   assert.deepEqual(refused.alerts, ["This service does not expose this feature at the supplied API address."]);
   assert.deepEqual(refused.buttons, [["Share this cabinet", false]]);

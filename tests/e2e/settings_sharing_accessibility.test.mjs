@@ -8,8 +8,8 @@ import { saveConnections } from "./lib/addons.mjs";
 import { accessibilityFinding, assertAccessible } from "./lib/audit.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel } from "./lib/harness.mjs";
-import { goHome, keepScreenshot } from "./lib/pages.mjs";
-import { companionShown, onThisPc, openSettings, press, sharingShown, waitShown } from "./lib/settingsSharing.mjs";
+import { click, goHome, keepScreenshot } from "./lib/pages.mjs";
+import { companionShown, onThisPc, openSettings, sharingShown, waitShown } from "./lib/settingsSharing.mjs";
 import { startUpdateFeed } from "./lib/updateFeed.mjs";
 
 let screen;
@@ -66,7 +66,7 @@ async function walkCases(t, state, theme, env) {
   await goHome(driver);
   await openSettings(driver);
   await companionIs(driver, "the offer", "Click here to update Companion · v0.2.2");
-  await press(driver, "Share this cabinet");
+  await click(driver, "Share this cabinet");
   await sharingIs(driver, "the pairing view", (now) => now.code !== null);
   await audit("a pairing code, Companion update offered");
   await shoot(driver, "main .share-code", `settings-sharing-pairing-${theme}`);

@@ -50,9 +50,12 @@ export const waitShown = (read, driver, what, check, options) =>
     options,
   );
 
-// A click through WebDriver, which the page sees as the user's own (the clipboard asks for one).
+// A click through WebDriver, which the page sees as the user's own, as the clipboard asks. The
+// button goes to the middle of the view first: sections drawn meanwhile move the page.
 export async function press(driver, text) {
-  await driver.findElement(By.xpath(`//main//button[normalize-space(.)='${text}']`)).click();
+  const button = await driver.findElement(By.xpath(`//main//button[normalize-space(.)='${text}']`));
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", button);
+  await button.click();
 }
 
 // The CLIPBOARD selection of the display as xclip reads it; empty when nobody owns it.
