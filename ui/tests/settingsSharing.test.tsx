@@ -1,4 +1,5 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/preact";
+import { render as draw } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { CabinetSnapshot } from "../src/lib/cabinetState";
@@ -139,6 +140,23 @@ describe("the sharing section", () => {
       { command: "start_sharing", args: { endpoint: "http://127.0.0.1:7437", minutes: 3 } },
       { command: "stop_sharing", args: { endpoint: "http://127.0.0.1:7437" } },
     ]);
+  });
+
+  it("takes a click on Share as soon as the section is drawn, before the page's effects have run", async () => {
+    let status: unknown = notShared;
+    shell.answers.set("sharing_status", () => status);
+    shell.answers.set("start_sharing", () => (status = pairing));
+    const root = document.body.appendChild(document.createElement("div"));
+    try {
+      draw(page(local, healthy), root);
+      fireEvent.click(within(root).getByRole("button", { name: "Share this cabinet" }));
+      await settle();
+      expect(shell.callsOf("start_sharing")).toEqual([{ endpoint: "http://127.0.0.1:7437", minutes: 3 }]);
+      expect(within(root).getByRole("group", { name: "Pairing code 042519" })).toBeTruthy();
+    } finally {
+      draw(null, root);
+      root.remove();
+    }
   });
 
   it("reads every 5 seconds while the page is shown, the section hidden or not, afresh on a new endpoint, and stops with the page", async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 
 import { call } from "../lib/commands";
 import type { Connection } from "../lib/connections";
@@ -41,17 +41,19 @@ export function useSharing(localConnection: Connection | undefined): Sharing {
     [],
   );
 
-  useEffect(() => {
+  // Opened before the page can take a click, so that a start right away is not lost.
+  useLayoutEffect(() => {
     poller.start();
+    return () => poller.stop();
+  }, [endpoint, poller]);
+
+  useEffect(() => {
     if (endpoint === undefined) {
-      return () => poller.stop();
+      return undefined;
     }
     void poller.read();
     const timer = window.setInterval(() => void poller.read(), SHARING_POLL_MS);
-    return () => {
-      window.clearInterval(timer);
-      poller.stop();
-    };
+    return () => window.clearInterval(timer);
   }, [endpoint, poller]);
 
   const copiedTimer = useRef<number | undefined>(undefined);
