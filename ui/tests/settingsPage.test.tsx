@@ -14,6 +14,8 @@ let shell: FakeShell;
 beforeEach(() => {
   vi.useFakeTimers();
   shell = new FakeShell();
+  shell.answers.set("sharing_status", () => null);
+  shell.answers.set("companion_update_check", () => ({ status: "up-to-date", current: "0.2.1", latest: "0.2.1", notes: null, detail: "v0.2.1 is the latest Companion." }));
   window.__PALVANE__ = { invoke: shell.invoke };
 });
 
@@ -269,7 +271,7 @@ describe("the rest of the page", () => {
     const log: string[] = [];
     render(<Harness connection={local} snapshot={healthy} log={log} />);
     await settle();
-    expect(screen.getAllByRole("heading").map((heading) => heading.textContent)).toEqual(["Settings", "Palvane Core", "Search by meaning", "Add-ons"]);
+    expect(screen.getAllByRole("heading").map((heading) => heading.textContent)).toEqual(["Settings", "Palvane Core", "Search by meaning", "Add-ons", "Share this cabinet"]);
     expect(document.querySelector(".eyebrow")!.textContent).toBe("THIS COMPUTER");
     fireEvent.click(button(/^Browse add-ons/));
     expect(log).toEqual(["openAddons"]);
@@ -278,6 +280,7 @@ describe("the rest of the page", () => {
   it.each([
     ["search-by-meaning", ["search-by-meaning", "search-by-meaning"]],
     ["core", ["core"]],
+    ["companion", ["companion"]],
   ])("brings %s to the top 60 ms after it is drawn, the search section again once its first record is", async (focus, scrolls) => {
     const scrolled: string[] = [];
     vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {

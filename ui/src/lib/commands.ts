@@ -2,6 +2,7 @@
 // argument kinds are those of the native command table, and a test holds this list against it.
 import { invoke } from "../native";
 import type { CabinetSnapshot } from "./cabinetState";
+import type { CompanionUpdateStatus } from "./companionUpdate";
 import type { CoreUpdateStatus } from "./frame";
 
 export interface Credential {
@@ -14,6 +15,7 @@ interface ArgValues {
   text: string;
   optional_text: string | null;
   yes_no: boolean;
+  unsigned_8: number;
   credential_or_null: Credential | null;
 }
 
@@ -35,6 +37,11 @@ export interface Answers {
   core_install: unknown;
   core_uninstall: unknown;
   core_layout: unknown;
+  sharing_status: unknown;
+  start_sharing: unknown;
+  stop_sharing: unknown;
+  companion_update_check: CompanionUpdateStatus;
+  companion_update_apply: null;
 }
 
 export type CommandName = keyof Answers;
@@ -54,6 +61,11 @@ export const COMMANDS = {
   core_install: {},
   core_uninstall: { removeData: "yes_no", confirm: "optional_text" },
   core_layout: {},
+  sharing_status: { endpoint: "text" },
+  start_sharing: { endpoint: "text", minutes: "unsigned_8" },
+  stop_sharing: { endpoint: "text" },
+  companion_update_check: {},
+  companion_update_apply: { version: "text" },
 } as const satisfies Record<CommandName, Record<string, ArgKind>>;
 
 type ValueOf<Kind> = Kind extends ArgKind ? ArgValues[Kind] : never;

@@ -21,9 +21,13 @@ import {
 } from "../lib/coreCard";
 import type { CoreUpdateStatus } from "../lib/frame";
 import { textOf } from "../lib/replies";
+import { CompanionSection } from "./CompanionSection";
 import { CoreInstall } from "./CoreInstall";
 import { CoreUninstall } from "./CoreUninstall";
 import { SearchByMeaningSettings } from "./SearchByMeaningSettings";
+import { SharingSection } from "./SharingSection";
+import { useCompanionUpdate } from "./useCompanionUpdate";
+import { useSharing } from "./useSharing";
 
 export const SETTINGS_SCROLL_DELAY_MS = 60;
 
@@ -43,6 +47,8 @@ export function SettingsPage(props: SettingsPageProps) {
   const { localConnection, localSnapshot, coreUpdate, setCoreUpdate, addLocal, changed, focus } = props;
   const [action, setAction] = useState<CoreAction>(undefined);
   const [notice, setNotice] = useState("");
+  const sharing = useSharing(localConnection);
+  const companion = useCompanionUpdate();
 
   // The section asked for goes to the top once the page is drawn, and the search section again
   // when its first read has drawn it whole: before that the page may be too short to scroll.
@@ -210,6 +216,10 @@ export function SettingsPage(props: SettingsPageProps) {
           <ChevronRight size={14} aria-hidden="true" />
         </button>
       </section>
+      {(answering || !localConnection) && (
+        <SharingSection {...sharing} hasLocalConnection={localConnection !== undefined} addLocal={addLocal} />
+      )}
+      <CompanionSection {...companion} />
     </>
   );
 }

@@ -1,0 +1,76 @@
+import { Check, CircleStop, Copy, ShieldCheck } from "lucide-preact";
+
+import { expiryHelp, sharedLines, sharingCase, shownAddress } from "../lib/sharing";
+import type { Sharing } from "./useSharing";
+
+interface SharingSectionProps extends Sharing {
+  hasLocalConnection: boolean;
+  addLocal: () => void;
+}
+
+export function SharingSection(props: SharingSectionProps) {
+  const { sharing, busy, copied, error } = props;
+  const shown = sharingCase(props.hasLocalConnection, sharing);
+  const stop = (
+    <button type="button" class="soft-button danger full-button" disabled={busy} onClick={props.stop}>
+      <CircleStop size={12} aria-hidden="true" />
+      Stop network sharing
+    </button>
+  );
+  return (
+    <section class="settings-section">
+      <h2 class="section-title">
+        <ShieldCheck size={15} aria-hidden="true" />
+        Share this cabinet
+      </h2>
+      {shown === "connect" && (
+        <>
+          <p class="section-help">Palvane Core is not connected on this computer. Connecting does not install or create a cabinet.</p>
+          <button type="button" class="soft-button full-button" onClick={props.addLocal}>
+            Use existing Palvane on this PC
+          </button>
+        </>
+      )}
+      {shown === "pairing" && (
+        <>
+          <div class="share-code" role="group" aria-label={`Pairing code ${sharing.code}`}>
+            <small class="share-code-label">PAIRING CODE</small>
+            <strong class="share-code-value">{sharing.code}</strong>
+          </div>
+          <p class="share-address">{shownAddress(sharing)}</p>
+          <p class="section-help">{expiryHelp(sharing)}</p>
+          <button type="button" class="soft-button full-button" onClick={props.copyInvite}>
+            {copied ? <Check size={12} aria-hidden="true" /> : <Copy size={12} aria-hidden="true" />}
+            {copied ? "Copied" : "Copy invite"}
+          </button>
+          {stop}
+        </>
+      )}
+      {shown === "shared" && (
+        <>
+          {sharedLines(sharing).map((line) => (
+            <div class="detail-line" key={line.label}>
+              <span>{line.label}</span>
+              <strong>{line.value}</strong>
+            </div>
+          ))}
+          <p class="share-address">{shownAddress(sharing)}</p>
+          <button type="button" class="soft-button full-button" disabled={busy} onClick={props.start}>
+            {busy ? "Opening…" : "Allow another computer"}
+          </button>
+          {stop}
+        </>
+      )}
+      {shown === "share" && (
+        <button type="button" class="primary-button" disabled={busy} onClick={props.start}>
+          {busy ? "Sharing…" : "Share this cabinet"}
+        </button>
+      )}
+      {error && (
+        <p class="error" role="alert">
+          {error}
+        </p>
+      )}
+    </section>
+  );
+}
