@@ -4,6 +4,7 @@
 import { addonStates, turnedOnOrOff } from "./addons";
 import { errorText } from "./errors";
 import { checkAddonList, type Json, member, objectOf } from "./replies";
+import { ReplyOrder } from "./replyOrder";
 
 export interface AddonsView {
   list: Json[] | undefined;
@@ -25,14 +26,12 @@ export interface AddonSink {
 }
 
 export class AddonPoller {
-  private started = 0;
-  private applied = 0;
+  private readonly order = new ReplyOrder();
   private lastAction = 0;
   private states = new Map<string, string>();
   private view: AddonsView = emptyAddonsView;
   // A failed action's text outlives the read that follows it; a read's own failure does not.
   private errorFromAction = false;
-  private open = false;
 
   constructor(
     private readonly source: AddonSource,
@@ -41,22 +40,14 @@ export class AddonPoller {
 
   // A fresh start for a cabinet: nothing shown, nothing seen, every reply in flight dropped.
   start(): void {
-    this.open = true;
-    this.applied = this.started;
+    this.order.open();
     this.states = new Map();
     this.errorFromAction = false;
     this.show(emptyAddonsView);
   }
 
   stop(): void {
-    this.open = false;
-    this.applied = this.started;
-  }
-
-  // Gives the number of a new read or action and whether its reply may still be applied.
-  private begin(): { number: number; fresh: () => boolean } {
-    const number = ++this.started;
-    return { number, fresh: () => this.open && number > this.applied };
+    this.order.close();
   }
 
   private show(view: AddonsView): void {
@@ -65,25 +56,23 @@ export class AddonPoller {
   }
 
   async read(): Promise<void> {
-    if (!this.open) {
+    if (!this.order.isOpen) {
       return;
     }
-    const { number, fresh } = this.begin();
+    const number = this.order.next();
     let list: Json[];
     try {
       list = checkAddonList(await this.source.list());
     } catch (failure) {
-      if (fresh()) {
-        this.applied = number;
+      if (this.order.take(number)) {
         this.errorFromAction = false;
         this.show({ ...this.view, error: errorText(failure) });
       }
       return;
     }
-    if (!fresh()) {
+    if (!this.order.take(number)) {
       return;
     }
-    this.applied = number;
     const states = addonStates(list);
     const announce = turnedOnOrOff(this.states, states);
     this.states = states;
@@ -94,17 +83,16 @@ export class AddonPoller {
   }
 
   async act(action: "install" | "disable", id: string): Promise<void> {
-    if (!this.open) {
+    if (!this.order.isOpen) {
       return;
     }
-    const { number, fresh } = this.begin();
+    const number = this.order.next();
     this.lastAction = number;
     this.errorFromAction = false;
     this.show({ ...this.view, running: id, error: "" });
     try {
       const reply = await this.source.act(action, id);
-      if (fresh()) {
-        this.applied = number;
+      if (this.order.take(number)) {
         const turned = this.take(id, objectOf(member(reply, "data")));
         if (turned || action === "disable") {
           this.sink.changed();
@@ -112,12 +100,12 @@ export class AddonPoller {
       }
     } catch (failure) {
       // Shown even when a read overtook the action: the refusal is news, not an older state.
-      if (this.open) {
+      if (this.order.isOpen) {
         this.errorFromAction = true;
         this.show({ ...this.view, error: errorText(failure) });
       }
     }
-    if (this.open && this.lastAction === number) {
+    if (this.order.isOpen && this.lastAction === number) {
       this.show({ ...this.view, running: "" });
     }
     await this.read();

@@ -4,6 +4,7 @@
 // off, the first read included, whichever reply brought it.
 import { errorText } from "./errors";
 import { checkAddonList, type Json, type JsonObject, member, objectOf, textOf } from "./replies";
+import { ReplyOrder } from "./replyOrder";
 import { SEARCH_ADDON_ID } from "./searchByMeaning";
 
 export interface SearchView {
@@ -35,13 +36,11 @@ function recordOf(reply: Json): JsonObject | undefined {
 }
 
 export class SearchPoller {
-  private started = 0;
-  private applied = 0;
+  private readonly order = new ReplyOrder();
   private state: string | undefined;
   private view: SearchView = emptySearchView;
   // A failed action's text outlives the read that follows it; a read's own failure does not.
   private errorFromAction = false;
-  private open = false;
 
   constructor(
     private readonly source: SearchSource,
@@ -50,21 +49,14 @@ export class SearchPoller {
 
   // A fresh start for a connection: nothing shown, nothing seen, every reply in flight dropped.
   start(): void {
-    this.open = true;
-    this.applied = this.started;
+    this.order.open();
     this.state = undefined;
     this.errorFromAction = false;
     this.show(emptySearchView);
   }
 
   stop(): void {
-    this.open = false;
-    this.applied = this.started;
-  }
-
-  private begin(): { number: number; fresh: () => boolean } {
-    const number = ++this.started;
-    return { number, fresh: () => this.open && number > this.applied };
+    this.order.close();
   }
 
   private show(view: SearchView): void {
@@ -83,48 +75,45 @@ export class SearchPoller {
   }
 
   async read(): Promise<void> {
-    if (!this.open) {
+    if (!this.order.isOpen) {
       return;
     }
-    const { number, fresh } = this.begin();
+    const number = this.order.next();
     let record: JsonObject | undefined;
     try {
       record = recordOf(await this.source.list());
     } catch (failure) {
-      if (fresh()) {
-        this.applied = number;
+      if (this.order.take(number)) {
         this.errorFromAction = false;
         this.show({ ...this.view, error: errorText(failure) });
       }
       return;
     }
-    if (fresh()) {
-      this.applied = number;
+    if (this.order.take(number)) {
       this.take(record, this.errorFromAction ? this.view.error : "");
     }
   }
 
   async act(action: "install" | "disable", device: string | null): Promise<void> {
-    if (!this.open) {
+    if (!this.order.isOpen) {
       return;
     }
-    const { number, fresh } = this.begin();
+    const number = this.order.next();
     this.errorFromAction = false;
     this.show({ ...this.view, busy: true, error: "" });
     try {
       const record = objectOf(member(await this.source.act(action, device), "data"));
-      if (record && fresh()) {
-        this.applied = number;
+      if (record && this.order.take(number)) {
         this.take(record, "");
       }
     } catch (failure) {
       // Shown even when a read overtook the action: the refusal is news, not an older state.
-      if (this.open) {
+      if (this.order.isOpen) {
         this.errorFromAction = true;
         this.show({ ...this.view, error: errorText(failure) });
       }
     }
-    if (this.open) {
+    if (this.order.isOpen) {
       this.show({ ...this.view, busy: false });
     }
     await this.read();

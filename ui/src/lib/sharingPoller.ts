@@ -3,6 +3,7 @@
 // read sent before a start or stop answered cannot undo it.
 import { errorText } from "./errors";
 import type { Json } from "./replies";
+import { ReplyOrder } from "./replyOrder";
 
 export interface SharingView {
   // The last status applied; undefined when none, or after a failed read.
@@ -20,12 +21,10 @@ export interface SharingSource {
 }
 
 export class SharingPoller {
-  private sent = 0;
-  private applied = 0;
+  private readonly order = new ReplyOrder();
   private view: SharingView = emptySharingView;
   // A refused start or stop's text outlives the reads that follow; a failed read's text does not.
   private errorFromAction = false;
-  private open = false;
   // Counts the starts and stops, so that a refusal for an earlier endpoint is not shown.
   private generation = 0;
 
@@ -36,17 +35,15 @@ export class SharingPoller {
 
   // A fresh start for an endpoint: nothing shown, every reply in flight dropped.
   start(): void {
-    this.open = true;
+    this.order.open();
     this.generation += 1;
-    this.applied = this.sent;
     this.errorFromAction = false;
     this.set(emptySharingView);
   }
 
   stop(): void {
-    this.open = false;
+    this.order.close();
     this.generation += 1;
-    this.applied = this.sent;
   }
 
   private set(view: SharingView): void {
@@ -54,27 +51,18 @@ export class SharingPoller {
     this.show(view);
   }
 
-  // Gives whether the reply to the request numbered `number` may still be applied, and marks it so.
-  private take(number: number): boolean {
-    if (!this.open || number <= this.applied) {
-      return false;
-    }
-    this.applied = number;
-    return true;
-  }
-
   async read(): Promise<void> {
-    if (!this.open) {
+    if (!this.order.isOpen) {
       return;
     }
-    const number = ++this.sent;
+    const number = this.order.next();
     try {
       const status = await this.source.read();
-      if (this.take(number)) {
+      if (this.order.take(number)) {
         this.set({ ...this.view, status, error: this.errorFromAction ? this.view.error : "" });
       }
     } catch (failure) {
-      if (this.take(number)) {
+      if (this.order.take(number)) {
         this.errorFromAction = false;
         this.set({ ...this.view, status: undefined, error: errorText(failure) });
       }
@@ -82,17 +70,17 @@ export class SharingPoller {
   }
 
   async act(action: "start" | "stop"): Promise<void> {
-    if (!this.open) {
+    if (!this.order.isOpen) {
       return;
     }
-    const number = ++this.sent;
+    const number = this.order.next();
     const generation = this.generation;
-    const current = () => this.open && this.generation === generation;
+    const current = () => this.order.isOpen && this.generation === generation;
     this.errorFromAction = false;
     this.set({ ...this.view, busy: true, error: "" });
     try {
       const status = await (action === "start" ? this.source.start() : this.source.stop());
-      if (this.take(number)) {
+      if (this.order.take(number)) {
         this.set({ ...this.view, status });
       }
     } catch (failure) {
