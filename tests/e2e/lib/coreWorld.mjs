@@ -3,20 +3,18 @@
 // SystemRoot, a profile and a Program Files folder whose names hold a space, node.exe stand-ins,
 // a PATH of the world's own folders only, and the release server on 127.0.0.1:8780 as the release
 // channel. Commands run through palvane-invoke.
-import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { chmod, cp, mkdir, mkdtemp, readdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { fixtureControl, requestJson } from "./fixtureServer.mjs";
+import { fixtureControl, requestJson, startFixture } from "./fixtureServer.mjs";
 import { connects, required, run, waitFor } from "./harness.mjs";
 
 export const invokeProgram = required("PALVANE_INVOKE");
 const windowsTools = required("PALVANE_WINDOWS_TOOLS");
 const fakeCoreFolder = fileURLToPath(new URL("../../fixtures/core/", import.meta.url));
-const releaseServer = fileURLToPath(new URL("../../fixtures/release/server.mjs", import.meta.url));
 
 export const coreAddress = "http://127.0.0.1:7437";
 export const releaseAddress = "http://127.0.0.1:8780";
@@ -59,13 +57,7 @@ async function writeNodeWrapper(file, abi) {
 }
 
 async function startReleaseServer(root) {
-  const child = spawn(process.execPath, [releaseServer, "--root", root, "--port", "8780", "--exit-with-stdin"], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  await new Promise((resolve, reject) => {
-    child.stdout.once("data", resolve);
-    child.once("exit", (code) => reject(new Error(`the release server ended with ${code}`)));
-  });
+  const server = await startFixture("release/server.mjs", ["--root", root, "--port", "8780"]);
   const control = fixtureControl(releaseAddress, "release server", "__release");
   return {
     // A fake Core release that installs and runs; `fakeCore` holds its behaviour knobs.
@@ -75,11 +67,7 @@ async function startReleaseServer(root) {
     clearFaults: () => control("DELETE", "faults"),
     log: () => control("GET", "log"),
     clearLog: () => control("DELETE", "log"),
-    stop: () =>
-      new Promise((resolve) => {
-        child.once("exit", resolve);
-        child.stdin.end();
-      }),
+    stop: server.stop,
   };
 }
 

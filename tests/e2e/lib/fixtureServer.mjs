@@ -20,7 +20,17 @@ export async function startFixture(script, args) {
     });
     child.on("exit", (code) => reject(new Error(`${script} ended with ${code}`)));
   });
-  return { line, stop: () => child.stdin.end() };
+  // Resolves once the server has ended, so that a fixed port is free again.
+  const stop = () =>
+    new Promise((resolve) => {
+      if (child.exitCode !== null || child.signalCode !== null) {
+        resolve();
+        return;
+      }
+      child.once("exit", resolve);
+      child.stdin.end();
+    });
+  return { line, stop };
 }
 
 // One HTTP request on a connection of its own, answering the status and the body read as JSON.
