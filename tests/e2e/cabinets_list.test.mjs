@@ -91,12 +91,16 @@ e2eTest("the list, the lights, the Tabulet groups and the console buttons", asyn
   const gateway = await shown(driver);
   assert.deepEqual(gateway.errors, [tooltip]);
   assert.equal(Object.fromEntries(gateway.details).Connection, "Needs attention");
+  // Each click starts explorer.exe without waiting for it, and the two runs race to the log.
+  const explorerCalls = (count) =>
+    waitFor(async () => {
+      const now = await toolCalls(profile, "explorer.exe");
+      return now.length === count && now;
+    }, `explorer.exe to be started ${count} times`);
   await click(driver, "Open Console ");
+  await explorerCalls(1);
   await click(driver, "Cloud account & tokens ");
-  const calls = await waitFor(async () => {
-    const now = await toolCalls(profile, "explorer.exe");
-    return now.length === 2 && now;
-  }, "explorer.exe to be started twice");
+  const calls = await explorerCalls(2);
   assert.deepEqual(calls.map((call) => call.arguments), [["http://127.0.0.3:7437/console/"], ["http://127.0.0.3:7437/"]]);
 });
 
