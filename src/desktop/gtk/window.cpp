@@ -1,6 +1,7 @@
 #include "desktop/gtk/window.h"
 
 #include <algorithm>
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 
 namespace palvane::desktop::gtk {
@@ -62,6 +63,14 @@ std::expected<bool, std::string> PanelWindow::is_visible() {
 }
 
 std::expected<void, std::string> PanelWindow::show() {
+  // A picture of another size would be tiled over the window.
+  const int scale = gtk_widget_get_scale_factor(window_);
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(GTK_WIDGET(view_), &width, &height);
+  if (width * scale != kept_width_ || height * scale != kept_height_) {
+    drop_last_frame();
+  }
   gtk_widget_show(window_);
   return {};
 }
@@ -72,8 +81,49 @@ std::expected<void, std::string> PanelWindow::set_focus() {
 }
 
 std::expected<void, std::string> PanelWindow::hide() {
+  keep_last_frame();
   gtk_widget_hide(window_);
   return {};
+}
+
+// An X window that is mapped shows its background until the program has drawn into it, a few
+// milliseconds later. With the panel's last picture as that background, the X server puts the
+// picture up at once when the window is mapped again and the page draws over it. The picture is
+// drawn once, here, from the frame the web view holds: nothing is drawn while the panel is hidden.
+void PanelWindow::keep_last_frame() {
+  GdkWindow* own = gtk_widget_get_window(window_);
+  if (own == nullptr || !GDK_IS_X11_WINDOW(own) || !gtk_widget_get_mapped(window_)) {
+    return;
+  }
+  const int scale = gdk_window_get_scale_factor(own);
+  const int width = gdk_window_get_width(own);
+  const int height = gdk_window_get_height(own);
+  cairo_surface_t* frame =
+      gdk_window_create_similar_surface(own, CAIRO_CONTENT_COLOR, width, height);
+  // A background must have the window's depth.
+  if (cairo_surface_get_type(frame) == CAIRO_SURFACE_TYPE_XLIB &&
+      cairo_xlib_surface_get_depth(frame) == gdk_visual_get_depth(gdk_window_get_visual(own))) {
+    cairo_t* cr = cairo_create(frame);
+    gtk_widget_draw(window_, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(frame);
+    // The server keeps the pixmap for as long as it is the background.
+    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(own), GDK_WINDOW_XID(own),
+                               cairo_xlib_surface_get_drawable(frame));
+    kept_width_ = width * scale;
+    kept_height_ = height * scale;
+  }
+  cairo_surface_destroy(frame);
+}
+
+void PanelWindow::drop_last_frame() {
+  GdkWindow* own = gtk_widget_get_window(window_);
+  if (kept_width_ == 0 || own == nullptr || !GDK_IS_X11_WINDOW(own)) {
+    return;
+  }
+  XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(own), GDK_WINDOW_XID(own), None);
+  kept_width_ = 0;
+  kept_height_ = 0;
 }
 
 std::expected<void, std::string> PanelWindow::set_size(std::uint32_t width, std::uint32_t height) {
@@ -103,7 +153,7 @@ gboolean PanelWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   window.hooks_.on_event(event);
   // The window is never destroyed: a close that the handler lets through only hides it.
   if (!event.close_prevented) {
-    gtk_widget_hide(window.window_);
+    [[maybe_unused]] const auto hidden = window.hide();
   }
   return TRUE;
 }

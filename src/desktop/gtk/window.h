@@ -40,6 +40,8 @@ private:
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   bool holds_input_focus() const;
+  void keep_last_frame();
+  void drop_last_frame();
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 
@@ -47,6 +49,9 @@ private:
   Hooks hooks_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // The size, in device pixels, of the picture kept as the window's background; 0 × 0 for none.
+  int kept_width_ = 0;
+  int kept_height_ = 0;
 };
 
 } // namespace palvane::desktop::gtk
