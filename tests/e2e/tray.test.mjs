@@ -12,6 +12,7 @@ import {
   newProfile,
   program,
   programEnv,
+  programProcesses,
   run,
   startDisplay,
   startPanel,
@@ -177,4 +178,54 @@ e2eTest("without a tray the program starts, and its icon appears when a tray doe
     const found = await run("xdotool", ["search", "--classname", "^palvane$"], { env: bareEnv });
     return found.stdout.trim() !== "";
   }, "the icon in the tray");
+});
+
+// When a window is mapped, the X server fills it with its background at once and the program
+// draws into it a little later. With the program stopped, the test maps the hidden panel itself,
+// so that the screen holds only what the server put up: it must be the panel's last picture.
+e2eTest("the panel shown again starts with its last picture, not a blank window", async (state) => {
+  const { driver } = await startPanel(state, screen.display, "tray-last-picture");
+  await shown();
+  const [window] = await visiblePanelWindows(screen.display);
+  const [pid, ...others] = await programProcesses();
+  assert.deepEqual(others, []);
+  // Two colours over the whole page, one a half: a picture the page cannot change meanwhile,
+  // whose halves show that it stands where it was.
+  const top = 0x12a4c8;
+  const bottom = 0xc83c12;
+  await driver.executeScript(
+    `const cover = document.createElement("div");
+     cover.style.cssText = "position: fixed; inset: 0; z-index: 2147483647;" +
+       "background: linear-gradient(rgb(18, 164, 200) 50%, rgb(200, 60, 18) 50%)";
+     document.body.append(cover);`,
+  );
+  const covered = (picture) => {
+    const { width, height, pixelAt } = picture;
+    const points = [
+      [4, 4, top], [width - 5, height / 2 - 5, top],
+      [4, height / 2 + 4, bottom], [width - 5, height - 5, bottom],
+    ];
+    return points.map(([x, y, colour]) => pixelAt(x, Math.floor(y)) === colour).every(Boolean);
+  };
+  const picture = () => tray.windowPicture(screen.display, window);
+  await waitFor(async () => covered(await picture()), "the cover to be drawn");
+  await clickIcon(1);
+  await hidden();
+
+  process.kill(pid, "SIGSTOP");
+  let mapped;
+  try {
+    await xdotool("windowmap", "--sync", window);
+    mapped = await picture();
+    await xdotool("windowunmap", "--sync", window);
+  } finally {
+    process.kill(pid, "SIGCONT");
+  }
+
+  // The program takes no notice of what the test did: the next click shows the panel. Shown, it
+  // can also be photographed by the driver should the test fail.
+  await clickIcon(1);
+  await shown();
+  assert.ok(covered(mapped), "the window shows the panel's last picture as soon as it is mapped");
+  await waitFor(async () => covered(await picture()), "the panel to be drawn");
 });

@@ -1,6 +1,9 @@
 // The notification area: trayer is the tray, xdotool finds and clicks the program's icon in it
 // and picks items of its menu.
 import { spawn } from "node:child_process";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
 import { run, waitFor } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -32,4 +35,33 @@ export async function pickMenuItem(display, ...keys) {
   await clickIcon(display, 3);
   await sleep(500);
   await xdotool(display, "key", ...keys, "Return");
+}
+
+// What the X server holds in a window now, read with xwd: pixelAt(x, y) gives 0xRRGGBB.
+// Only the format Xvfb's 24-bit screen gives is read: ZPixmap with 32 bits a pixel.
+export async function windowPicture(display, window) {
+  const folder = await mkdtemp(path.join(tmpdir(), "palvane-xwd-"));
+  const file = path.join(folder, "window.xwd");
+  try {
+    const result = await run("xwd", ["-silent", "-id", window, "-display", display, "-out", file]);
+    if (result.code !== 0) {
+      throw new Error(`xwd failed: ${result.stderr}`);
+    }
+    const bytes = await readFile(file);
+    const field = (index) => bytes.readUInt32BE(index * 4);
+    const [headerSize, format, width, height, byteOrder, bitsPerPixel, bytesPerLine, colours] = [
+      field(0), field(2), field(4), field(5), field(7), field(11), field(12), field(19),
+    ];
+    if (format !== 2 || bitsPerPixel !== 32) {
+      throw new Error(`xwd gave format ${format} with ${bitsPerPixel} bits a pixel`);
+    }
+    const data = headerSize + colours * 12;
+    const pixelAt = (x, y) => {
+      const at = data + y * bytesPerLine + x * 4;
+      return (byteOrder === 0 ? bytes.readUInt32LE(at) : bytes.readUInt32BE(at)) & 0xffffff;
+    };
+    return { width, height, pixelAt };
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
 }
