@@ -6,8 +6,6 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { run, waitFor } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 export async function xdotool(display, ...args) {
   const result = await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
   return result.stdout.split("\n").filter(Boolean);
@@ -30,10 +28,22 @@ export async function clickIcon(display, button) {
   await xdotool(display, "mousemove", "--window", await trayIcon(display), "5", "5", "click", String(button));
 }
 
+// The program's menus that are shown now (its tray icon's tooltip is a window of its class too).
+async function visibleMenus(display) {
+  const windows = await xdotool(display, "search", "--onlyvisible", "--classname", "^palvane-companion$");
+  const types = await Promise.all(
+    windows.map((window) => run("xprop", ["-id", window, "_NET_WM_WINDOW_TYPE"], { env: { ...process.env, DISPLAY: display } })),
+  );
+  return windows.filter((_, index) => types[index].stdout.includes("_NET_WM_WINDOW_TYPE_POPUP_MENU"));
+}
+
 // Opens the menu and picks an item by its place: GTK selects the first item on Down, the last on Up.
+// GTK takes the keyboard as it maps the menu, so the keys wait for the map, and a menu picked just
+// before must be gone first.
 export async function pickMenuItem(display, ...keys) {
+  await waitFor(async () => (await visibleMenus(display)).length === 0, "no menu shown");
   await clickIcon(display, 3);
-  await sleep(500);
+  await waitFor(async () => (await visibleMenus(display)).length > 0, "the menu");
   await xdotool(display, "key", ...keys, "Return");
 }
 
