@@ -1,9 +1,10 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { App } from "../src/App";
 import { CONNECTIONS_KEY } from "../src/lib/storage";
 import { FakeShell } from "./support/fakeShell";
+import { advance, settle } from "./support/fakeTimers";
 
 let shell: FakeShell;
 
@@ -24,12 +25,6 @@ afterEach(() => {
   delete window.__PALVANE__;
   document.getElementById("core")?.remove();
 });
-
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-const settle = () => advance(0);
 
 describe("App timers", () => {
   it("refreshes every 30 seconds and reads the Core update status every 6 hours", async () => {

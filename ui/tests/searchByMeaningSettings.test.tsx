@@ -1,10 +1,11 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Connection } from "../src/lib/connections";
 import { SearchByMeaningSettings } from "../src/pages/SearchByMeaningSettings";
 import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
+import { advance, settle } from "./support/fakeTimers";
 
 let shell: FakeShell;
 
@@ -19,12 +20,6 @@ afterEach(() => {
   vi.useRealTimers();
   delete window.__PALVANE__;
 });
-
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-const settle = () => advance(0);
 
 const local: Connection = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 

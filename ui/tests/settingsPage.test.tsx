@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
 import { useState } from "preact/hooks";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -8,6 +8,7 @@ import type { CoreUpdateStatus } from "../src/lib/frame";
 import { SettingsPage } from "../src/pages/SettingsPage";
 import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
+import { advance, settle } from "./support/fakeTimers";
 
 let shell: FakeShell;
 
@@ -25,12 +26,6 @@ afterEach(() => {
   vi.useRealTimers();
   delete window.__PALVANE__;
 });
-
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-const settle = () => advance(0);
 
 const local: Connection = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 const healthy: CabinetSnapshot = { ok: true, latencyMs: 4, health: { ok: true, version: "1.2.0" }, error: null };

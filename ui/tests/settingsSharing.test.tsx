@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/preact";
 import { render as draw } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -7,6 +7,7 @@ import type { Connection } from "../src/lib/connections";
 import { SettingsPage } from "../src/pages/SettingsPage";
 import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
+import { advance, settle } from "./support/fakeTimers";
 
 let shell: FakeShell;
 let clipboard: { writeText: ReturnType<typeof vi.fn> };
@@ -27,12 +28,6 @@ afterEach(() => {
   vi.useRealTimers();
   delete window.__PALVANE__;
 });
-
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-const settle = () => advance(0);
 
 const local: Connection = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 const healthy: CabinetSnapshot = { ok: true, latencyMs: 4, health: { ok: true, version: "1.4.0" }, error: null };
