@@ -12,6 +12,8 @@ import { mkdir, mkdtemp, readdir, readFile, readlink, realpath } from "node:fs/p
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startFakeCore } from "../../tests/e2e/lib/fakeCore.mjs";
+import { startDisplay, waitFor } from "../../tests/e2e/lib/processes.mjs";
+import { clickIcon, startTrayer, xdotool } from "../../tests/e2e/lib/tray.mjs";
 
 const seconds = Number(process.env.PALVANE_BENCH_SECONDS ?? 60);
 const rounds = Number(process.env.PALVANE_BENCH_ROUNDS ?? 1);
@@ -23,54 +25,6 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const loadAverage = async () => (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
-
-// Polls until `check` gives something truthy; the limit only ends the wait.
-async function waitFor(check, what, timeout = 20000) {
-  for (const deadline = Date.now() + timeout; ; await sleep(50)) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-  }
-}
-
-function xdotool(display, ...args) {
-  return new Promise((resolve, reject) => {
-    const child = spawn("xdotool", args, { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "pipe", "ignore"] });
-    let text = "";
-    child.stdout.on("data", (chunk) => (text += chunk));
-    child.on("error", reject);
-    child.on("close", () => resolve(text.split("\n").filter(Boolean)));
-  });
-}
-
-// trayer is the tray, at the top: the panel fills the bottom-right corner.
-async function startTrayer(display) {
-  const trayer = spawn("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"], {
-    env: { ...process.env, DISPLAY: display },
-    stdio: "ignore",
-  });
-  await waitFor(async () => (await xdotool(display, "search", "--name", "^panel$")).length > 0, "trayer");
-  return { stop: () => trayer.kill() };
-}
-
-async function clickTrayIcon(display) {
-  const [icon] = await waitFor(() => xdotool(display, "search", "--classname", "^palvane$").then((found) => found.length && found), "the tray icon");
-  await xdotool(display, "mousemove", "--window", icon, "5", "5", "click", "1");
-}
-
-async function startDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
-  const number = await new Promise((resolve) => {
-    let text = "";
-    xvfb.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-  });
-  return { display: `:${number}`, stop: () => xvfb.kill() };
-}
 
 async function readOr(file, fallback) {
   try {
@@ -196,7 +150,7 @@ const parkPointer = (display) => xdotool(display, "mousemove", "640", "80");
 async function setPanel(display, { pid, title }, visible) {
   const panelShown = async () => (await visibleWindows(display, pid, title)).length > 0;
   if ((await panelShown()) !== visible) {
-    await clickTrayIcon(display);
+    await clickIcon(display, 1);
   }
   await parkPointer(display);
   await waitFor(async () => (await panelShown()) === visible, "the panel");
@@ -253,7 +207,7 @@ for (let round = 1; round <= rounds; round++) {
     trees.push({ child, pid: child.pid, title: candidate.title });
   }
   for (const tree of trees) {
-    await waitFor(async () => (await visibleWindows(screen.display, tree.pid, tree.title)).length > 0, "a window", 60000);
+    await waitFor(async () => (await visibleWindows(screen.display, tree.pid, tree.title)).length > 0, "a window", { timeout: 60000 });
   }
   // Off the tray, which is at the top left where the bare window maps.
   for (const window of await visibleWindows(screen.display, trees[1].pid)) {

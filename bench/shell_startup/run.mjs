@@ -8,6 +8,7 @@ import { mkdir, mkdtemp, readdir, readFile, readlink, realpath } from "node:fs/p
 import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { startDisplay } from "../../tests/e2e/lib/processes.mjs";
 import { Builder } from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
 
 const rounds = Number(process.env.PALVANE_BENCH_ROUNDS ?? 5);
@@ -17,20 +18,6 @@ const candidates = [
 ];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function startDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
-  const number = await new Promise((resolve) => {
-    let text = "";
-    xvfb.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-  });
-  return { display: `:${number}`, stop: () => xvfb.kill() };
-}
 
 async function freePort() {
   return new Promise((resolve) => {

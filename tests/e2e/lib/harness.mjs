@@ -9,6 +9,10 @@ import path from "node:path";
 import { test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
+import { run, startDisplay, waitFor } from "./processes.mjs";
+
+export { run, startDisplay, waitFor };
+
 export const identifier = "dev.brenvik.palvane-companion";
 // WebKitWebDriver matches browserName against the name the program gives its automation session.
 export const automationName = identifier;
@@ -26,57 +30,6 @@ export const program = required("PALVANE_COMPANION");
 export const closeWindowTool = required("PALVANE_CLOSE_WINDOW");
 export const outputFolder = required("PALVANE_E2E_OUTPUT");
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Polls until `check` gives something truthy; the limit only ends the wait.
-export async function waitFor(check, what, { timeout = 15000, interval = 50 } = {}) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) {
-      return value;
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await sleep(interval);
-  }
-}
-
-// Runs a program to its end, without a shell in between.
-export function run(command, args, { env = process.env, timeout = 20000 } = {}) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
-    let stdout = "";
-    let stderr = "";
-    child.stdout.on("data", (chunk) => (stdout += chunk));
-    child.stderr.on("data", (chunk) => (stderr += chunk));
-    const timer = setTimeout(() => child.kill("SIGKILL"), timeout);
-    child.on("error", reject);
-    child.on("close", (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal, stdout, stderr });
-    });
-  });
-}
-
-// Xvfb chooses a free display number itself and tells it on descriptor 3.
-export async function startDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "inherit", "pipe"],
-  });
-  let text = "";
-  const number = await new Promise((resolve, reject) => {
-    xvfb.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) {
-        resolve(text.trim());
-      }
-    });
-    xvfb.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
-  });
-  return { display: `:${number}`, stop: () => xvfb.kill() };
-}
 
 // A user of its own for each test: home, a private runtime folder and a data folder.
 export async function newProfile(name) {

@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { run, waitFor } from "./harness.mjs";
+import { run, waitFor } from "./processes.mjs";
 
 export async function xdotool(display, ...args) {
   const result = await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
