@@ -4,16 +4,7 @@ import { readlink } from "node:fs/promises";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { healthVersion, newCoreWorld } from "./lib/coreWorld.mjs";
-
-const freshInstallTexts = [
-  "Reading the Palvane release channel…",
-  "Looking for Node.js…",
-  "Downloading Palvane Core v1.4.0…",
-  "Unpacking Palvane Core…",
-  "Registering the Palvane service…",
-  "Waiting for Palvane Core to start…",
-];
+import { freshInstallTexts, healthVersion, newCoreWorld } from "./lib/coreWorld.mjs";
 
 let world;
 before(async () => {

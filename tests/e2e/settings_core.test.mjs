@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before } from "node:test";
 
 import { saveConnections } from "./lib/addons.mjs";
-import { listing, newCoreWorld } from "./lib/coreWorld.mjs";
+import { freshInstallTexts, listing, newCoreWorld } from "./lib/coreWorld.mjs";
 import { startFakeCore } from "./lib/fakeCore.mjs";
 import { e2eTest, startDisplay, startPanel, waitFor } from "./lib/harness.mjs";
 import {
@@ -25,14 +25,6 @@ import {
   waitCard,
 } from "./lib/settings.mjs";
 
-const nativeTexts = [
-  "Reading the Palvane release channel…",
-  "Looking for Node.js…",
-  "Downloading Palvane Core v1.4.0…",
-  "Unpacking Palvane Core…",
-  "Registering the Palvane service…",
-  "Waiting for Palvane Core to start…",
-];
 const onThisPc = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 const docsAddress = `${process.env.PALVANE_MAKER_WEB_HOST}/docs/install`;
 const installed = () => `Palvane Core v1.4.0 is running. Data: ${world.cabinet}. Node.js: ${world.programNode}.`;
@@ -99,7 +91,7 @@ e2eTest(
     assert.ok(labels.length >= 2, `at least two native texts: ${JSON.stringify(steps)}`);
     assert.deepEqual(
       labels,
-      nativeTexts.filter((text) => labels.includes(text)),
+      freshInstallTexts.filter((text) => labels.includes(text)),
       "native texts only, in their order",
     );
     assert.ok(

@@ -19,6 +19,15 @@ const fakeCoreFolder = fileURLToPath(new URL("../../fixtures/core/", import.meta
 export const coreAddress = "http://127.0.0.1:7437";
 export const releaseAddress = "http://127.0.0.1:8780";
 export const nodeDistBase = `${releaseAddress}/dist/`;
+// The progress texts of an install from nothing of release 1.4.0, the one the tests publish first.
+export const freshInstallTexts = [
+  "Reading the Palvane release channel…",
+  "Looking for Node.js…",
+  "Downloading Palvane Core v1.4.0…",
+  "Unpacking Palvane Core…",
+  "Registering the Palvane service…",
+  "Waiting for Palvane Core to start…",
+];
 
 const toolPaths = [
   "System32/schtasks.exe",

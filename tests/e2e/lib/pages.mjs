@@ -31,13 +31,14 @@ export async function reloadAfter(driver, script, ...args) {
   await waitForOwnPage(driver);
 }
 
-// Clicks the button whose whole text is `text`; throws when there is none.
-export const click = (driver, text) =>
+// Clicks the button whose whole text is `text`, inside `within` when given; throws when there is none.
+export const click = (driver, text, within = ":root") =>
   driver.executeScript(
-    `const button = [...document.querySelectorAll('button')].find((candidate) => candidate.textContent === arguments[0]);
-     if (!button) throw new Error('no button reads ' + JSON.stringify(arguments[0]));
+    `const button = [...document.querySelectorAll(arguments[1] + ' button')].find((candidate) => candidate.textContent === arguments[0]);
+     if (!button) throw new Error('no button in ' + arguments[1] + ' reads ' + JSON.stringify(arguments[0]));
      button.click();`,
     text,
+    within,
   );
 
 export const goHome = (driver) => driver.executeScript("document.querySelector('[aria-label=\"Palvane home\"]').click();");

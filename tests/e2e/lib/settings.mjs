@@ -1,6 +1,6 @@
 // Settings' Core card as a user reaches, reads and works it.
 import { waitFor } from "./harness.mjs";
-import { goHome } from "./pages.mjs";
+import { click, goHome } from "./pages.mjs";
 
 export const openSettings = async (driver) => {
   await goHome(driver);
@@ -26,29 +26,26 @@ export const coreCard = (driver) =>
       selected: localStorage.getItem('palvane.activeCabinet'),
     };`);
 
-// Waits until the card shows what `check` accepts; gives that view.
-export const waitCard = (driver, what, check, options) =>
+// Waits until `read` gives what `check` accepts; gives that view.
+export const waitShown = (read, driver, what, check, options) =>
   waitFor(
     async () => {
-      const now = await coreCard(driver);
+      const now = await read(driver);
       return now && check(now) && now;
     },
     what,
     options,
   );
 
+// Waits until the card shows what `check` accepts; gives that view.
+export const waitCard = (driver, what, check, options) => waitShown(coreCard, driver, what, check, options);
+
 export const installing = (card) => card.help.some((line) => line.startsWith("Palvane Core is not installed on this PC."));
 export const managing = (card) => card.lines.some(([label]) => label === "Service");
 export const line = (card, label) => card.lines.find(([name]) => name === label)?.[1];
 
-// Clicks the card's button whose whole text is `text`; throws when there is none.
-export const clickCard = (driver, text) =>
-  driver.executeScript(
-    `const button = [...document.querySelectorAll('#core button')].find((candidate) => candidate.textContent === arguments[0]);
-     if (!button) throw new Error('no button of the Core card reads ' + JSON.stringify(arguments[0]));
-     button.click();`,
-    text,
-  );
+// Clicks the Core card's button whose whole text is `text`; throws when there is none.
+export const clickCard = (driver, text) => click(driver, text, "#core");
 
 // From now on the page keeps, in order, every state of the install button that it draws:
 // [label, disabled, size line shown]. `installSteps` gives them.

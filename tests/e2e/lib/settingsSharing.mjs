@@ -4,6 +4,9 @@ import { By } from "selenium-webdriver";
 
 import { run, waitFor } from "./harness.mjs";
 import { goHome } from "./pages.mjs";
+import { waitShown } from "./settings.mjs";
+
+export { waitShown };
 
 export const onThisPc = { id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" };
 
@@ -38,17 +41,6 @@ export const companionShown = (driver) =>
       help: [...root.querySelectorAll('.section-help')].map((line) => [text(line), line.children.length]),
       alerts: [...root.querySelectorAll('[role="alert"]')].map(text),
     };`);
-
-// Waits until `read` gives what `check` accepts; gives that view.
-export const waitShown = (read, driver, what, check, options) =>
-  waitFor(
-    async () => {
-      const now = await read(driver);
-      return now && check(now) && now;
-    },
-    what,
-    options,
-  );
 
 // A click through WebDriver, which the page sees as the user's own, as the clipboard asks. The
 // button goes to the middle of the view first: sections drawn meanwhile move the page.
