@@ -36,9 +36,11 @@ export function run(command, args, { env = process.env, timeout = 20000 } = {}) 
   });
 }
 
-// Xvfb chooses a free display number itself and tells it on descriptor 3.
+// Xvfb chooses a free display number itself and tells it on descriptor 3. Without -noreset it
+// starts over each time its last client leaves, as between two tests of a file, and compiles its
+// keymap again, just as the next test's program connects.
 export async function startDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "inherit", "pipe"],
   });
   let text = "";
