@@ -114,7 +114,7 @@ e2eTest("the program installs the next release over itself, which takes over", a
   await waitFor(async () => (await programProcesses(copy.executable)).length === 0, "the next release to end");
   const driven = await startDriver(env);
   state.defer(() => driven.stop());
-  const again = await openPanel(driven.url, [], recorder.binary);
+  const again = await openPanel(driven, [], recorder.binary);
   state.driver = again;
   state.defer(() => closePanel(again));
   assert.equal(await again.executeScript("return localStorage.getItem('palvane.e2e');"), kept);

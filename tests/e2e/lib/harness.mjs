@@ -9,7 +9,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
-import { run, startDisplay, waitFor } from "./processes.mjs";
+import { liveChildren, run, startDisplay, waitFor } from "./processes.mjs";
 
 export { run, startDisplay, waitFor };
 
@@ -131,19 +131,48 @@ export async function startDriver(env) {
   const port = await freePort();
   const child = spawn(driverProgram, [`--port=${port}`], { env, stdio: ["ignore", "ignore", "inherit"] });
   await waitFor(() => connects(port), "WebKitWebDriver to listen");
-  return { url: `http://127.0.0.1:${port}`, stop: () => child.kill() };
+  return { url: `http://127.0.0.1:${port}`, pid: child.pid, stop: () => child.kill() };
 }
 
-// Starts the program (or the given binary) with --automation through the driver and waits for
-// its page.
-export async function openPanel(driverUrl, args = [], binary = program) {
-  const driver = await new Builder()
-    .usingServer(driverUrl)
+const sessionLimitMs = 60000;
+
+// WebKitWebDriver waits minutes for a program that ended before its session began (a crash, or a
+// second instance that handed over): the wait ends as soon as the driver's child is gone.
+async function whileProgramStarts(driven, binary, session) {
+  let begun = false;
+  const ended = (async () => {
+    const deadline = Date.now() + sessionLimitMs;
+    let started = false;
+    while (!begun) {
+      if ((await liveChildren(driven.pid)).length > 0) {
+        started = true;
+      } else if (started) {
+        throw new Error(`${path.basename(binary)} ended before its automation session began`);
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`no automation session began within ${sessionLimitMs / 1000} s`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  })();
+  try {
+    return await Promise.race([session, ended]);
+  } finally {
+    begun = true;
+  }
+}
+
+// Starts the program (or the given binary) with --automation through the driver that
+// startDriver gave and waits for its page.
+export async function openPanel(driven, args = [], binary = program) {
+  const session = new Builder()
+    .usingServer(driven.url)
     .withCapabilities({
       browserName: automationName,
       "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     })
     .build();
+  const driver = await whileProgramStarts(driven, binary, session);
   await waitForOwnPage(driver);
   return driver;
 }
@@ -165,7 +194,7 @@ export async function startPanel(state, display, name, { args = [], profile, env
   const env = programEnv(profile, display, extra);
   const driver = await startDriver(env);
   state.defer(() => driver.stop());
-  state.driver = await openPanel(driver.url, args, binary);
+  state.driver = await openPanel(driver, args, binary);
   state.defer(() => closePanel(state.driver));
   return { driver: state.driver, profile, env };
 }

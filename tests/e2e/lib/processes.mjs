@@ -1,6 +1,7 @@
 // Waiting, child processes and the display: what the end-to-end tests and the benchmarks share.
 // Nothing here reads the environment the tests are handed, so a benchmark can import it.
 import { spawn } from "node:child_process";
+import { readdir, readFile } from "node:fs/promises";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -17,6 +18,26 @@ export async function waitFor(check, what, { timeout = 15000, interval = 50 } = 
     }
     await sleep(interval);
   }
+}
+
+// The children of a process that have not ended (a zombie has ended, whether reaped or not).
+export async function liveChildren(parent) {
+  const found = [];
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) {
+      continue;
+    }
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, "utf8");
+      const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(ppid) === parent && state !== "Z") {
+        found.push(Number(entry));
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
 }
 
 // Runs a program to its end, without a shell in between.
