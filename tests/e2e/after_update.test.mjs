@@ -4,25 +4,20 @@
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFile } from "node:fs/promises";
-import { after, before } from "node:test";
 import {
   closeWindowTool,
+  displayForFile,
   e2eTest,
   newProfile,
   program,
   programEnv,
   run,
-  startDisplay,
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
 import { exists, installedCopy } from "./lib/selfUpdate.mjs";
 
-let screen;
-before(async () => {
-  screen = await startDisplay();
-});
-after(() => screen.stop());
+const screen = displayForFile();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

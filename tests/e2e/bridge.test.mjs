@@ -1,13 +1,12 @@
 // The panel's page, its command bridge and its events, with the real program and web view.
 import assert from "node:assert/strict";
-import { after, before } from "node:test";
 import {
+  displayForFile,
   e2eTest,
   invoke,
   postRaw,
   program,
   run,
-  startDisplay,
   startPanel,
   toolCalls,
   visiblePanelWindows,
@@ -16,11 +15,7 @@ import {
 } from "./lib/harness.mjs";
 import { startServer } from "./lib/servers.mjs";
 
-let screen;
-before(async () => {
-  screen = await startDisplay();
-});
-after(() => screen.stop());
+const screen = displayForFile();
 
 const panel = (state, name, args = []) => startPanel(state, screen.display, name, { args });
 

@@ -4,23 +4,18 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { chmod, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before } from "node:test";
 import {
+  displayForFile,
   e2eTest,
   newProfile,
   program,
   programEnv,
   startPanel,
-  startDisplay,
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
 
-let screen;
-before(async () => {
-  screen = await startDisplay();
-});
-after(() => screen.stop());
+const screen = displayForFile();
 
 const cases = [
   {

@@ -3,14 +3,9 @@
 import assert from "node:assert/strict";
 import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before } from "node:test";
-import { e2eTest, invoke, newProfile, startDisplay, startPanel, toolCalls, waitFor } from "./lib/harness.mjs";
+import { displayForFile, e2eTest, invoke, newProfile, startPanel, toolCalls, waitFor } from "./lib/harness.mjs";
 
-let screen;
-before(async () => {
-  screen = await startDisplay();
-});
-after(() => screen.stop());
+const screen = displayForFile();
 
 const readLines = async (file) => {
   try {

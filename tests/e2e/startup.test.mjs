@@ -5,24 +5,19 @@ import { spawn } from "node:child_process";
 import { chmod, copyFile, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before } from "node:test";
 import {
   closeWindowTool,
+  displayForFile,
   e2eTest,
   newProfile,
   program,
   programEnv,
   run,
-  startDisplay,
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
 
-let screen;
-before(async () => {
-  screen = await startDisplay();
-});
-after(() => screen.stop());
+const screen = displayForFile();
 
 e2eTest("a second start hands over and exits 0; closing the panel hides it and the program runs on", async (state, t) => {
   state.display = screen.display;

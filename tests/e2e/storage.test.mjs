@@ -2,14 +2,9 @@
 import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
 import path from "node:path";
-import { after, before } from "node:test";
-import { closePanel, e2eTest, identifier, newProfile, startDisplay, startPanel } from "./lib/harness.mjs";
+import { closePanel, displayForFile, e2eTest, identifier, newProfile, startPanel } from "./lib/harness.mjs";
 
-let screen;
-before(async () => {
-  screen = await startDisplay();
-});
-after(() => screen.stop());
+const screen = displayForFile();
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, readFile, readdir, readlink, realpath, writeFile } from
 import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { test } from "node:test";
+import { after, before, test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
 import { liveChildren, run, startDisplay, waitFor } from "./processes.mjs";
@@ -197,6 +197,14 @@ export async function startPanel(state, display, name, { args = [], profile, env
   state.driver = await openPanel(driver, args, binary);
   state.defer(() => closePanel(state.driver));
   return { driver: state.driver, profile, env };
+}
+
+// One display for every test of a file: its `display` is there once the file's tests begin.
+export function displayForFile() {
+  const screen = { display: "", stop: () => {} };
+  before(async () => Object.assign(screen, await startDisplay()));
+  after(() => screen.stop());
+  return screen;
 }
 
 // Ends the session; the driver then ends the program.
