@@ -1,8 +1,10 @@
 // The harness itself: a driven program that ends before its automation session begins fails the
-// start at once with a message that says so, where WebKitWebDriver alone would wait for minutes.
+// start at once with a message that says so, where WebKitWebDriver alone would wait for minutes;
+// the display it starts keeps every client that connects while others come and go.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { chmod, writeFile } from "node:fs/promises";
+import net from "node:net";
 import path from "node:path";
 import {
   displayForFile,
@@ -53,3 +55,32 @@ for (const { what, prepare } of cases) {
     });
   }, { timeout: 30000 });
 }
+
+// The connection set-up of the X protocol, and whether the server answered it with success; a
+// client of its own, since a program started per connection leaves too much time between them.
+function openDisplay(display) {
+  return new Promise((resolve) => {
+    const socket = net.connect(`/tmp/.X11-unix/X${display.slice(1)}`);
+    // Little-endian, protocol 11.0, no authorisation.
+    socket.on("connect", () => socket.write(Buffer.from([0x6c, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0])));
+    socket.once("data", (reply) => {
+      socket.destroy();
+      resolve(reply[0] === 1);
+    });
+    socket.on("error", () => resolve(false));
+    socket.on("close", () => resolve(false));
+  });
+}
+
+// An X server that starts over when its last client leaves closes a client that connected in
+// that moment ("cannot open display"), as a program of a file's next test once met.
+e2eTest("clients that come and go in parallel all open the display", async () => {
+  const series = async () => {
+    let failed = 0;
+    for (let round = 0; round < 500; round++) {
+      failed += (await openDisplay(screen.display)) ? 0 : 1;
+    }
+    return failed;
+  };
+  assert.deepEqual(await Promise.all([series(), series(), series()]), [0, 0, 0]);
+}, { timeout: 60000 });
