@@ -12,7 +12,7 @@ import { mkdir, mkdtemp, readdir, readFile, readlink, realpath } from "node:fs/p
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startFakeCore } from "../../tests/e2e/lib/fakeCore.mjs";
-import { startDisplay, waitFor } from "../../tests/e2e/lib/processes.mjs";
+import { processTable, startDisplay, statFields, waitFor } from "../../tests/e2e/lib/processes.mjs";
 import { clickIcon, startTrayer, xdotool } from "../../tests/e2e/lib/tray.mjs";
 
 const seconds = Number(process.env.PALVANE_BENCH_SECONDS ?? 60);
@@ -34,18 +34,8 @@ async function readOr(file, fallback) {
   }
 }
 
-// The fields of /proc/<pid>/stat after the command name.
-function statFields(text) {
-  return text.slice(text.lastIndexOf(")") + 2).split(" ");
-}
-
 async function descendants(root) {
-  const table = [];
-  for (const entry of await readdir("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readOr(`/proc/${entry}/stat`, null);
-    if (stat) table.push({ pid: Number(entry), ppid: Number(statFields(stat)[1]) });
-  }
+  const table = await processTable();
   const tree = new Set([root]);
   for (let grown = true; grown; ) {
     grown = false;

@@ -20,24 +20,33 @@ export async function waitFor(check, what, { timeout = 15000, interval = 50 } = 
   }
 }
 
-// The children of a process that have not ended (a zombie has ended, whether reaped or not).
-export async function liveChildren(parent) {
-  const found = [];
+// The fields of /proc/<pid>/stat after the command name, which may hold spaces: state, ppid, …
+export function statFields(text) {
+  return text.slice(text.lastIndexOf(")") + 2).split(" ");
+}
+
+// Every process as {pid, ppid, state} at one moment.
+export async function processTable() {
+  const table = [];
   for (const entry of await readdir("/proc")) {
     if (!/^\d+$/.test(entry)) {
       continue;
     }
     try {
-      const stat = await readFile(`/proc/${entry}/stat`, "utf8");
-      const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      if (Number(ppid) === parent && state !== "Z") {
-        found.push(Number(entry));
-      }
+      const [state, ppid] = statFields(await readFile(`/proc/${entry}/stat`, "utf8"));
+      table.push({ pid: Number(entry), ppid: Number(ppid), state });
     } catch {
       // gone meanwhile
     }
   }
-  return found;
+  return table;
+}
+
+// The children of a process that have not ended (a zombie has ended, whether reaped or not).
+export async function liveChildren(parent) {
+  return (await processTable())
+    .filter(({ ppid, state }) => ppid === parent && state !== "Z")
+    .map(({ pid }) => pid);
 }
 
 // Runs a program to its end, without a shell in between.
