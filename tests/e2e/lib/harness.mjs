@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
-import { liveChildren, run, startDisplay, waitFor } from "./processes.mjs";
+import { hasEnded, liveChildren, run, startDisplay, waitFor } from "./processes.mjs";
 
 export { run, startDisplay, waitFor };
 
@@ -142,17 +142,18 @@ async function whileProgramStarts(driven, binary, session) {
   let begun = false;
   const ended = (async () => {
     const deadline = Date.now() + sessionLimitMs;
-    let started = false;
+    // Found once by a scan of every process, then watched alone: many tests start at once.
+    let child = 0;
     while (!begun) {
-      if ((await liveChildren(driven.pid)).length > 0) {
-        started = true;
-      } else if (started) {
+      if (!child) {
+        child = (await liveChildren(driven.pid))[0] ?? 0;
+      } else if (await hasEnded(child)) {
         throw new Error(`${path.basename(binary)} ended before its automation session began`);
       }
       if (Date.now() > deadline) {
         throw new Error(`no automation session began within ${sessionLimitMs / 1000} s`);
       }
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
   })();
   try {

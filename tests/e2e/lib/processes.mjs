@@ -49,6 +49,15 @@ export async function liveChildren(parent) {
     .map(({ pid }) => pid);
 }
 
+// Whether the process has ended: gone, or a zombie.
+export async function hasEnded(pid) {
+  try {
+    return statFields(await readFile(`/proc/${pid}/stat`, "utf8"))[0] === "Z";
+  } catch {
+    return true;
+  }
+}
+
 // Runs a program to its end, without a shell in between.
 export function run(command, args, { env = process.env, timeout = 20000 } = {}) {
   return new Promise((resolve, reject) => {
