@@ -50,7 +50,7 @@ async function descendants(root) {
 }
 
 // For each process of the tree: its CPU ticks (threads that ended included) and, per live
-// thread, its name and how often it was put on a CPU.
+// thread, its name, how often it woke and its time on a CPU (schedstat, in nanoseconds).
 async function sample(root) {
   const processes = new Map();
   for (const pid of await descendants(root)) {
@@ -65,7 +65,8 @@ async function sample(root) {
       if (!switches) continue;
       // The main thread apart from the threads that carry the process's name by default.
       const comm = tid === String(pid) ? "main" : (await readOr(`/proc/${pid}/task/${tid}/comm`, "?\n")).trim();
-      threads.set(tid, { comm, runs: Number(switches[1]) });
+      const schedstat = await readOr(`/proc/${pid}/task/${tid}/schedstat`, "0");
+      threads.set(tid, { comm, runs: Number(switches[1]), ns: Number(schedstat.split(" ")[0]) });
     }
     processes.set(pid, { name, ticks: Number(fields[11]) + Number(fields[12]), threads });
   }
@@ -82,10 +83,11 @@ function difference(before, after, elapsedSeconds) {
     // Threads of one name together: a pool's threads all have the same.
     const byName = new Map();
     for (const [tid, thread] of now.threads) {
-      const runs = thread.runs - (then?.threads.get(tid)?.runs ?? 0);
-      const named = byName.get(thread.comm) ?? { comm: thread.comm, count: 0, wakeups: 0 };
+      const earlier = then?.threads.get(tid);
+      const named = byName.get(thread.comm) ?? { comm: thread.comm, count: 0, wakeups: 0, cpu: 0 };
       named.count += 1;
-      named.wakeups += runs * perMinute;
+      named.wakeups += (thread.runs - (earlier?.runs ?? 0)) * perMinute;
+      named.cpu += ((thread.ns - (earlier?.ns ?? 0)) / 1e9) * perMinute;
       byName.set(thread.comm, named);
     }
     const threads = [...byName.values()].sort((a, b) => b.wakeups - a.wakeups);
@@ -171,10 +173,17 @@ function printPhase(title, phase, labels) {
         .slice(0, 5)
         .map((thread) => `${thread.comm}${thread.count > 1 ? ` ×${thread.count}` : ""} ${thread.wakeups.toFixed(0)}`)
         .join(", ");
+      const hungriest = [...process_.threads]
+        .sort((a, b) => b.cpu - a.cpu)
+        .filter((thread) => thread.cpu >= 0.005)
+        .slice(0, 5)
+        .map((thread) => `${thread.comm}${thread.count > 1 ? ` ×${thread.count}` : ""} ${thread.cpu.toFixed(3)}`)
+        .join(", ");
       console.log(
         `    ${process_.name.padEnd(16)} CPU ${process_.cpu.toFixed(2).padStart(5)} s/min   ` +
           `wake-ups ${process_.wakeups.toFixed(0).padStart(6)}/min   ${busiest}`,
       );
+      if (hungriest) console.log(`${"".padEnd(22)}CPU s/min by thread: ${hungriest}`);
     }
   });
 }
