@@ -39,7 +39,10 @@ function makerWebHost(mode: string): string {
 
 export default defineConfig(({ mode }) => ({
   define: { __PALVANE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost(mode)) },
-  esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+  // The classic form, h(type, props, ...children), is shorter in the page script than the automatic
+  // runtime's jsx(type, { ..., children: [...] }); both make the same vnodes, and tsconfig's
+  // react-jsx types the elements just the same.
+  esbuild: { jsx: "transform", jsxFactory: "h", jsxFragment: "Fragment", jsxInject: `import { Fragment, h } from "preact"` },
   plugins: [fontLicences()],
   build: {
     target: "es2022",
