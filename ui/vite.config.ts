@@ -78,12 +78,13 @@ export default defineConfig(({ mode }) => ({
     // The policy allows images only from the page's origin: no data: URLs for small assets.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
-    // The page script travels inside the executable: terser's further passes take 4 % off it.
+    // The page script travels inside the executable: terser's further passes take 4 % off it, and
+    // inlining only functions without variables of their own leaves less for brotli to store.
     minify: "terser",
     terserOptions: {
       module: true,
       ecma: 2020,
-      compress: { passes: 3 },
+      compress: { passes: 3, inline: 2 },
     },
   },
   test: {
