@@ -18,6 +18,35 @@ function fontLicences(): Plugin {
   };
 }
 
+// `lucide-icon-node:<name>` is the shape list of lucide's icon <name> alone, for src/frame/Icon.tsx
+// to draw: lucide's per-icon components and their context, class merging and attribute building are
+// larger than the drawings. The keys go: Preact takes them out of the attributes, and the shapes
+// of an icon never reorder.
+function lucideIconNodes(): Plugin {
+  const prefix = "lucide-icon-node:";
+  return {
+    name: "palvane-lucide-icon-nodes",
+    resolveId(id) {
+      return id.startsWith(prefix) ? "\0" + id : undefined;
+    },
+    async load(id) {
+      if (!id.startsWith("\0" + prefix)) {
+        return undefined;
+      }
+      const name = id.slice(prefix.length + 1);
+      if (!/^[a-z0-9-]+$/.test(name)) {
+        throw new Error(`no lucide icon is called ${name}`);
+      }
+      const file = new URL(`./node_modules/lucide-preact/dist/esm/icons/${name}.mjs`, import.meta.url);
+      const { __iconData } = (await import(file.href)) as {
+        __iconData: { node: [string, Record<string, unknown>][] };
+      };
+      const shapes = __iconData.node.map(([tag, { key: _key, ...attributes }]) => [tag, attributes]);
+      return `export default ${JSON.stringify(shapes)};`;
+    },
+  };
+}
+
 // The maker's web host of the build settings: handed over by CMake, else the default that
 // cmake/app_config.cmake sets, so that it is written in one place. The page's own tests run with a
 // stand-in.
@@ -39,19 +68,23 @@ function makerWebHost(mode: string): string {
 
 export default defineConfig(({ mode }) => ({
   define: { __PALVANE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost(mode)) },
-  esbuild: { jsx: "automatic", jsxImportSource: "preact" },
-  plugins: [fontLicences()],
+  // The classic form, h(type, props, ...children), is shorter in the page script than the automatic
+  // runtime's jsx(type, { ..., children: [...] }); both make the same vnodes, and tsconfig's
+  // react-jsx types the elements just the same.
+  esbuild: { jsx: "transform", jsxFactory: "h", jsxFragment: "Fragment", jsxInject: `import { Fragment, h } from "preact"` },
+  plugins: [fontLicences(), lucideIconNodes()],
   build: {
     target: "es2022",
     // The policy allows images only from the page's origin: no data: URLs for small assets.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
-    // The page script travels inside the executable: terser's further passes take 4 % off it.
+    // The page script travels inside the executable: terser's further passes take 4 % off it, and
+    // inlining only functions without variables of their own leaves less for brotli to store.
     minify: "terser",
     terserOptions: {
       module: true,
       ecma: 2020,
-      compress: { passes: 3 },
+      compress: { passes: 3, inline: 2 },
     },
   },
   test: {

@@ -1,8 +1,9 @@
-import { ArrowLeft } from "lucide-preact";
+import arrowLeft from "lucide-icon-node:arrow-left";
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
+import { Icon } from "./frame/Icon";
 import { AddonsPage } from "./pages/AddonsPage";
 import { AgentsPage } from "./pages/AgentsPage";
 import { CabinetPage } from "./pages/CabinetPage";
@@ -269,7 +270,7 @@ export function App() {
       <main ref={mainRef} class={home ? "home" : "subpage"}>
         {back && (
           <button type="button" class="back" onClick={() => dispatch({ type: "back" })}>
-            <ArrowLeft size={13} aria-hidden="true" />
+            <Icon node={arrowLeft} size={13} />
             {back.label}
           </button>
         )}

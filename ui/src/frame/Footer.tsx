@@ -1,8 +1,12 @@
-import { ArrowUp, ExternalLink, RefreshCw, Settings } from "lucide-preact";
+import arrowUp from "lucide-icon-node:arrow-up";
+import externalLink from "lucide-icon-node:external-link";
+import refreshCw from "lucide-icon-node:refresh-cw";
+import settings from "lucide-icon-node:settings";
 
 import type { CabinetSnapshot } from "../lib/cabinetState";
 import type { Connection } from "../lib/connections";
 import { type CoreUpdateStatus, updateBadgeShown, updateBadgeTexts } from "../lib/frame";
+import { Icon } from "./Icon";
 
 interface FooterProps {
   active: Connection | undefined;
@@ -29,7 +33,7 @@ export function Footer(props: FooterProps) {
       <div class="footer-actions">
         {badge && (
           <button type="button" class="update-badge" aria-label={badge.label} title={badge.tooltip} onClick={props.onUpdate}>
-            <ArrowUp size={12} strokeWidth={2.6} aria-hidden="true" />
+            <Icon node={arrowUp} size={12} strokeWidth={2.6} />
           </button>
         )}
         <button
@@ -40,15 +44,15 @@ export function Footer(props: FooterProps) {
           disabled={props.refreshing || !props.canRefresh}
           onClick={props.onRefresh}
         >
-          <RefreshCw size={14} aria-hidden="true" />
+          <Icon node={refreshCw} size={14} />
         </button>
         {active && (
           <button type="button" class="icon" aria-label="Open Console" title="Open Console" onClick={props.onConsole}>
-            <ExternalLink size={14} aria-hidden="true" />
+            <Icon node={externalLink} size={14} />
           </button>
         )}
         <button type="button" class="icon" aria-label="Settings" title="Settings" onClick={props.onSettings}>
-          <Settings size={14} aria-hidden="true" />
+          <Icon node={settings} size={14} />
         </button>
       </div>
     </footer>

@@ -1,8 +1,9 @@
-import { X } from "lucide-preact";
+import cross from "lucide-icon-node:x";
 
 import markUrl from "../assets/palvane-mark.png";
 import type { CabinetSnapshot } from "../lib/cabinetState";
 import { healthText, healthTooltip } from "../lib/frame";
+import { Icon } from "./Icon";
 
 interface HeaderProps {
   snapshot: CabinetSnapshot | undefined;
@@ -24,7 +25,7 @@ export function Header({ snapshot, lastChecked, onHome, onDismiss }: HeaderProps
           {healthText(snapshot)}
         </span>
         <button type="button" class="icon" aria-label="Dismiss" title="Dismiss" onClick={onDismiss}>
-          <X size={15} aria-hidden="true" />
+          <Icon node={cross} size={15} />
         </button>
       </div>
     </header>

@@ -26,104 +26,106 @@ export interface AddonSink {
 }
 
 export class AddonPoller {
-  private readonly order = new ReplyOrder();
-  private lastAction = 0;
-  private states = new Map<string, string>();
-  private view: AddonsView = emptyAddonsView;
+  readonly #source: AddonSource;
+  readonly #sink: AddonSink;
+  readonly #order = new ReplyOrder();
+  #lastAction = 0;
+  #states = new Map<string, string>();
+  #view: AddonsView = emptyAddonsView;
   // A failed action's text outlives the read that follows it; a read's own failure does not.
-  private errorFromAction = false;
+  #errorFromAction = false;
 
-  constructor(
-    private readonly source: AddonSource,
-    private readonly sink: AddonSink,
-  ) {}
+  constructor(source: AddonSource, sink: AddonSink) {
+    this.#source = source;
+    this.#sink = sink;
+  }
 
   // A fresh start for a cabinet: nothing shown, nothing seen, every reply in flight dropped.
   start(): void {
-    this.order.open();
-    this.states = new Map();
-    this.errorFromAction = false;
-    this.show(emptyAddonsView);
+    this.#order.open();
+    this.#states = new Map();
+    this.#errorFromAction = false;
+    this.#show(emptyAddonsView);
   }
 
   stop(): void {
-    this.order.close();
+    this.#order.close();
   }
 
-  private show(view: AddonsView): void {
-    this.view = view;
-    this.sink.show(view);
+  #show(view: AddonsView): void {
+    this.#view = view;
+    this.#sink.show(view);
   }
 
   async read(): Promise<void> {
-    if (!this.order.isOpen) {
+    if (!this.#order.isOpen) {
       return;
     }
-    const number = this.order.next();
+    const number = this.#order.next();
     let list: Json[];
     try {
-      list = checkAddonList(await this.source.list());
+      list = checkAddonList(await this.#source.list());
     } catch (failure) {
-      if (this.order.take(number)) {
-        this.errorFromAction = false;
-        this.show({ ...this.view, error: errorText(failure) });
+      if (this.#order.take(number)) {
+        this.#errorFromAction = false;
+        this.#show({ ...this.#view, error: errorText(failure) });
       }
       return;
     }
-    if (!this.order.take(number)) {
+    if (!this.#order.take(number)) {
       return;
     }
     const states = addonStates(list);
-    const announce = turnedOnOrOff(this.states, states);
-    this.states = states;
-    this.show({ ...this.view, list, error: this.errorFromAction ? this.view.error : "" });
+    const announce = turnedOnOrOff(this.#states, states);
+    this.#states = states;
+    this.#show({ ...this.#view, list, error: this.#errorFromAction ? this.#view.error : "" });
     if (announce) {
-      this.sink.changed();
+      this.#sink.changed();
     }
   }
 
   async act(action: "install" | "disable", id: string): Promise<void> {
-    if (!this.order.isOpen) {
+    if (!this.#order.isOpen) {
       return;
     }
-    const number = this.order.next();
-    this.lastAction = number;
-    this.errorFromAction = false;
-    this.show({ ...this.view, running: id, error: "" });
+    const number = this.#order.next();
+    this.#lastAction = number;
+    this.#errorFromAction = false;
+    this.#show({ ...this.#view, running: id, error: "" });
     try {
-      const reply = await this.source.act(action, id);
-      if (this.order.take(number)) {
-        const turned = this.take(id, objectOf(member(reply, "data")));
+      const reply = await this.#source.act(action, id);
+      if (this.#order.take(number)) {
+        const turned = this.#take(id, objectOf(member(reply, "data")));
         if (turned || action === "disable") {
-          this.sink.changed();
+          this.#sink.changed();
         }
       }
     } catch (failure) {
       // Shown even when a read overtook the action: the refusal is news, not an older state.
-      if (this.order.isOpen) {
-        this.errorFromAction = true;
-        this.show({ ...this.view, error: errorText(failure) });
+      if (this.#order.isOpen) {
+        this.#errorFromAction = true;
+        this.#show({ ...this.#view, error: errorText(failure) });
       }
     }
-    if (this.order.isOpen && this.lastAction === number) {
-      this.show({ ...this.view, running: "" });
+    if (this.#order.isOpen && this.#lastAction === number) {
+      this.#show({ ...this.#view, running: "" });
     }
     await this.read();
   }
 
   // The action's record replaces the add-on's entry, and the map takes its state, so the next
   // read does not announce again what the action brought. Gives whether it turned on or off.
-  private take(id: string, record: Record<string, unknown> | undefined): boolean {
+  #take(id: string, record: Record<string, unknown> | undefined): boolean {
     if (!record) {
       return false;
     }
-    const list = this.view.list?.map((entry) => (member(entry, "id") === id ? record : entry));
+    const list = this.#view.list?.map((entry) => (member(entry, "id") === id ? record : entry));
     let turned = false;
     if (typeof record.state === "string") {
-      turned = turnedOnOrOff(this.states, new Map([[id, record.state]]));
-      this.states.set(id, record.state);
+      turned = turnedOnOrOff(this.#states, new Map([[id, record.state]]));
+      this.#states.set(id, record.state);
     }
-    this.show({ ...this.view, list });
+    this.#show({ ...this.#view, list });
     return turned;
   }
 }

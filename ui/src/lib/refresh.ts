@@ -19,42 +19,44 @@ export interface RefreshSource {
 }
 
 export class Refresher {
-  private generation = 0;
+  readonly #source: RefreshSource;
+  readonly #sink: RefreshSink;
+  #generation = 0;
 
-  constructor(
-    private readonly source: RefreshSource,
-    private readonly sink: RefreshSink,
-  ) {}
+  constructor(source: RefreshSource, sink: RefreshSink) {
+    this.#source = source;
+    this.#sink = sink;
+  }
 
   // Drops every result still in flight.
   invalidate(): void {
-    this.generation += 1;
+    this.#generation += 1;
   }
 
   async run(connections: readonly Connection[]): Promise<void> {
-    this.generation += 1;
-    const run = this.generation;
-    const current = () => this.generation === run;
-    this.sink.started();
+    this.#generation += 1;
+    const run = this.#generation;
+    const current = () => this.#generation === run;
+    this.#sink.started();
     const loads: Promise<void>[] = connections.map((connection) =>
-      this.source.load(connection).then((state) => {
+      this.#source.load(connection).then((state) => {
         if (current()) {
-          this.sink.stored(connection.id, state);
+          this.#sink.stored(connection.id, state);
         }
       }),
     );
-    if (this.source.needsLocal(connections)) {
+    if (this.#source.needsLocal(connections)) {
       loads.push(
-        this.source.loadLocal().then((state) => {
+        this.#source.loadLocal().then((state) => {
           if (current()) {
-            this.sink.storedLocal(state);
+            this.#sink.storedLocal(state);
           }
         }),
       );
     }
     await Promise.allSettled(loads);
     if (current()) {
-      this.sink.finished(this.source.now());
+      this.#sink.finished(this.#source.now());
     }
   }
 }

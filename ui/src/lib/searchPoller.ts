@@ -36,85 +36,87 @@ function recordOf(reply: Json): JsonObject | undefined {
 }
 
 export class SearchPoller {
-  private readonly order = new ReplyOrder();
-  private state: string | undefined;
-  private view: SearchView = emptySearchView;
+  readonly #source: SearchSource;
+  readonly #sink: SearchSink;
+  readonly #order = new ReplyOrder();
+  #state: string | undefined;
+  #view: SearchView = emptySearchView;
   // A failed action's text outlives the read that follows it; a read's own failure does not.
-  private errorFromAction = false;
+  #errorFromAction = false;
 
-  constructor(
-    private readonly source: SearchSource,
-    private readonly sink: SearchSink,
-  ) {}
+  constructor(source: SearchSource, sink: SearchSink) {
+    this.#source = source;
+    this.#sink = sink;
+  }
 
   // A fresh start for a connection: nothing shown, nothing seen, every reply in flight dropped.
   start(): void {
-    this.order.open();
-    this.state = undefined;
-    this.errorFromAction = false;
-    this.show(emptySearchView);
+    this.#order.open();
+    this.#state = undefined;
+    this.#errorFromAction = false;
+    this.#show(emptySearchView);
   }
 
   stop(): void {
-    this.order.close();
+    this.#order.close();
   }
 
-  private show(view: SearchView): void {
-    this.view = view;
-    this.sink.show(view);
+  #show(view: SearchView): void {
+    this.#view = view;
+    this.#sink.show(view);
   }
 
-  private take(record: JsonObject | undefined, error: string): void {
+  #take(record: JsonObject | undefined, error: string): void {
     const state = textOf(record?.state);
-    const announce = state !== this.state && (state === "on" || state === "off");
-    this.state = state;
-    this.show({ ...this.view, record, error });
+    const announce = state !== this.#state && (state === "on" || state === "off");
+    this.#state = state;
+    this.#show({ ...this.#view, record, error });
     if (announce) {
-      this.sink.changed();
+      this.#sink.changed();
     }
   }
 
   async read(): Promise<void> {
-    if (!this.order.isOpen) {
+    if (!this.#order.isOpen) {
       return;
     }
-    const number = this.order.next();
+    const number = this.#order.next();
     let record: JsonObject | undefined;
     try {
-      record = recordOf(await this.source.list());
+      record = recordOf(await this.#source.list());
     } catch (failure) {
-      if (this.order.take(number)) {
-        this.errorFromAction = false;
-        this.show({ ...this.view, error: errorText(failure) });
+      if (this.#order.take(number)) {
+        this.#errorFromAction = false;
+        this.#show({ ...this.#view, error: errorText(failure) });
       }
       return;
     }
-    if (this.order.take(number)) {
-      this.take(record, this.errorFromAction ? this.view.error : "");
+    if (this.#order.take(number)) {
+      this.#take(record, this.#errorFromAction ? this.#view.error : "");
     }
   }
 
   async act(action: "install" | "disable", device: string | null): Promise<void> {
-    if (!this.order.isOpen) {
+    if (!this.#order.isOpen) {
       return;
     }
-    const number = this.order.next();
-    this.errorFromAction = false;
-    this.show({ ...this.view, busy: true, error: "" });
+    const number = this.#order.next();
+    this.#errorFromAction = false;
+    this.#show({ ...this.#view, busy: true, error: "" });
     try {
-      const record = objectOf(member(await this.source.act(action, device), "data"));
-      if (record && this.order.take(number)) {
-        this.take(record, "");
+      const record = objectOf(member(await this.#source.act(action, device), "data"));
+      if (record && this.#order.take(number)) {
+        this.#take(record, "");
       }
     } catch (failure) {
       // Shown even when a read overtook the action: the refusal is news, not an older state.
-      if (this.order.isOpen) {
-        this.errorFromAction = true;
-        this.show({ ...this.view, error: errorText(failure) });
+      if (this.#order.isOpen) {
+        this.#errorFromAction = true;
+        this.#show({ ...this.#view, error: errorText(failure) });
       }
     }
-    if (this.order.isOpen) {
-      this.show({ ...this.view, busy: false });
+    if (this.#order.isOpen) {
+      this.#show({ ...this.#view, busy: false });
     }
     await this.read();
   }

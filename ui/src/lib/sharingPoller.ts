@@ -21,77 +21,79 @@ export interface SharingSource {
 }
 
 export class SharingPoller {
-  private readonly order = new ReplyOrder();
-  private view: SharingView = emptySharingView;
+  readonly #source: SharingSource;
+  readonly #show: (view: SharingView) => void;
+  readonly #order = new ReplyOrder();
+  #view: SharingView = emptySharingView;
   // A refused start or stop's text outlives the reads that follow; a failed read's text does not.
-  private errorFromAction = false;
+  #errorFromAction = false;
   // Counts the starts and stops, so that a refusal for an earlier endpoint is not shown.
-  private generation = 0;
+  #generation = 0;
 
-  constructor(
-    private readonly source: SharingSource,
-    private readonly show: (view: SharingView) => void,
-  ) {}
+  constructor(source: SharingSource, show: (view: SharingView) => void) {
+    this.#source = source;
+    this.#show = show;
+  }
 
   // A fresh start for an endpoint: nothing shown, every reply in flight dropped.
   start(): void {
-    this.order.open();
-    this.generation += 1;
-    this.errorFromAction = false;
-    this.set(emptySharingView);
+    this.#order.open();
+    this.#generation += 1;
+    this.#errorFromAction = false;
+    this.#set(emptySharingView);
   }
 
   stop(): void {
-    this.order.close();
-    this.generation += 1;
+    this.#order.close();
+    this.#generation += 1;
   }
 
-  private set(view: SharingView): void {
-    this.view = view;
-    this.show(view);
+  #set(view: SharingView): void {
+    this.#view = view;
+    this.#show(view);
   }
 
   async read(): Promise<void> {
-    if (!this.order.isOpen) {
+    if (!this.#order.isOpen) {
       return;
     }
-    const number = this.order.next();
+    const number = this.#order.next();
     try {
-      const status = await this.source.read();
-      if (this.order.take(number)) {
-        this.set({ ...this.view, status, error: this.errorFromAction ? this.view.error : "" });
+      const status = await this.#source.read();
+      if (this.#order.take(number)) {
+        this.#set({ ...this.#view, status, error: this.#errorFromAction ? this.#view.error : "" });
       }
     } catch (failure) {
-      if (this.order.take(number)) {
-        this.errorFromAction = false;
-        this.set({ ...this.view, status: undefined, error: errorText(failure) });
+      if (this.#order.take(number)) {
+        this.#errorFromAction = false;
+        this.#set({ ...this.#view, status: undefined, error: errorText(failure) });
       }
     }
   }
 
   async act(action: "start" | "stop"): Promise<void> {
-    if (!this.order.isOpen) {
+    if (!this.#order.isOpen) {
       return;
     }
-    const number = this.order.next();
-    const generation = this.generation;
-    const current = () => this.order.isOpen && this.generation === generation;
-    this.errorFromAction = false;
-    this.set({ ...this.view, busy: true, error: "" });
+    const number = this.#order.next();
+    const generation = this.#generation;
+    const current = () => this.#order.isOpen && this.#generation === generation;
+    this.#errorFromAction = false;
+    this.#set({ ...this.#view, busy: true, error: "" });
     try {
-      const status = await (action === "start" ? this.source.start() : this.source.stop());
-      if (this.order.take(number)) {
-        this.set({ ...this.view, status });
+      const status = await (action === "start" ? this.#source.start() : this.#source.stop());
+      if (this.#order.take(number)) {
+        this.#set({ ...this.#view, status });
       }
     } catch (failure) {
       // Shown even when a read overtook it: the refusal is news, and the status stays as it was.
       if (current()) {
-        this.errorFromAction = true;
-        this.set({ ...this.view, error: errorText(failure) });
+        this.#errorFromAction = true;
+        this.#set({ ...this.#view, error: errorText(failure) });
       }
     }
     if (current()) {
-      this.set({ ...this.view, busy: false });
+      this.#set({ ...this.#view, busy: false });
     }
   }
 }

@@ -1,7 +1,11 @@
-import { Database, Puzzle, RefreshCw, Sparkles } from "lucide-preact";
+import database from "lucide-icon-node:database";
+import puzzle from "lucide-icon-node:puzzle";
+import refreshCw from "lucide-icon-node:refresh-cw";
+import sparkles from "lucide-icon-node:sparkles";
 import type { ComponentChildren } from "preact";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { AddonPoller, type AddonsView, emptyAddonsView } from "../lib/addonPoller";
 import { addonAction, addonBadge, addonCatalog, addonDetailLines, addonProgress, anyInstalling } from "../lib/addons";
 import { call } from "../lib/commands";
@@ -19,10 +23,7 @@ export interface AddonsPageProps {
 }
 
 function AddonIcon({ id }: { id: Json }) {
-  if (id === "tabulet") {
-    return <Database size={18} aria-hidden="true" />;
-  }
-  return id === "embeddings" ? <Sparkles size={18} aria-hidden="true" /> : <Puzzle size={18} aria-hidden="true" />;
+  return <Icon node={id === "tabulet" ? database : id === "embeddings" ? sparkles : puzzle} size={18} />;
 }
 
 interface CardFrameProps {
@@ -209,7 +210,7 @@ export function AddonsPage({ connection, changed, openDevice }: AddonsPageProps)
           <div class="section-heading addon-catalog">
             <h2>Catalog</h2>
             <button type="button" class="icon" aria-label="Refresh add-ons" onClick={() => poller.read()}>
-              <RefreshCw size={14} aria-hidden="true" />
+              <Icon node={refreshCw} size={14} />
             </button>
           </div>
           {view.list === undefined && !view.error && <p class="empty-note">Checking add-ons…</p>}

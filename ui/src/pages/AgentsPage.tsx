@@ -1,6 +1,7 @@
-import { RefreshCw } from "lucide-preact";
+import refreshCw from "lucide-icon-node:refresh-cw";
 import { useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { agentBadge, agentDetails, agentName, setupCommand } from "../lib/agentLines";
 import { type JsonObject, objectOf } from "../lib/replies";
 
@@ -51,7 +52,7 @@ export function AgentsPage({ agents, busy, scan }: AgentsPageProps) {
       <div class="section-heading">
         <h2>User configuration</h2>
         <button type="button" class="icon" aria-label="Rescan agents" title="Rescan agents" disabled={busy} onClick={scan}>
-          <RefreshCw size={14} aria-hidden="true" />
+          <Icon node={refreshCw} size={14} />
         </button>
       </div>
       <div class="agent-list">

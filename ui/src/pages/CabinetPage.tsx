@@ -1,5 +1,7 @@
-import { Check, ExternalLink } from "lucide-preact";
+import check from "lucide-icon-node:check";
+import externalLink from "lucide-icon-node:external-link";
 
+import { Icon } from "../frame/Icon";
 import { cabinetLines } from "../lib/cabinetLines";
 import type { CabinetState } from "../lib/cabinetState";
 import type { Connection } from "../lib/connections";
@@ -41,7 +43,7 @@ export function CabinetPage({ connection, state, active, choose, edit, forget, r
       {location && <p class="location">{location}</p>}
       {active ? (
         <button type="button" class="primary-button" disabled>
-          <Check size={15} aria-hidden="true" /> Current cabinet
+          <Icon node={check} size={15} /> Current cabinet
         </button>
       ) : (
         <button type="button" class="primary-button" onClick={choose}>
@@ -53,12 +55,12 @@ export function CabinetPage({ connection, state, active, choose, edit, forget, r
           Edit connection
         </button>
         <button type="button" class="soft-button" onClick={() => open(false)}>
-          Open Console <ExternalLink size={12} aria-hidden="true" />
+          Open Console <Icon node={externalLink} size={12} />
         </button>
       </div>
       {cloud && (
         <button type="button" class="text-button" onClick={() => open(true)}>
-          Cloud account & tokens <ExternalLink size={12} aria-hidden="true" />
+          Cloud account & tokens <Icon node={externalLink} size={12} />
         </button>
       )}
       <p class="quiet">Selecting a cabinet changes this Companion’s connection. Your agents keep their own settings.</p>

@@ -1,5 +1,10 @@
-import { ChevronRight, Cloud, Database, FolderArchive, Plus } from "lucide-preact";
+import chevronRight from "lucide-icon-node:chevron-right";
+import cloud from "lucide-icon-node:cloud";
+import database from "lucide-icon-node:database";
+import folderArchive from "lucide-icon-node:folder-archive";
+import plus from "lucide-icon-node:plus";
 
+import { Icon } from "../frame/Icon";
 import { groupNote, rowDetail, statusLight, tabuletEnabled, tabuletRowLine, truncationNote } from "../lib/cabinetLines";
 import type { CabinetState } from "../lib/cabinetState";
 import type { Connection, ConnectionKind } from "../lib/connections";
@@ -16,7 +21,7 @@ interface CabinetsPageProps {
 }
 
 const KindIcon = ({ kind, size }: { kind: ConnectionKind; size: number }) =>
-  kind === "cloud" ? <Cloud size={size} aria-hidden="true" /> : <FolderArchive size={size} aria-hidden="true" />;
+  <Icon node={kind === "cloud" ? cloud : folderArchive} size={size} />;
 
 function ConnectionRow({ connection, state, selected, open }: { connection: Connection; state: CabinetState | undefined; selected: boolean; open: () => void }) {
   const light = statusLight(state?.snapshot);
@@ -30,7 +35,7 @@ function ConnectionRow({ connection, state, selected, open }: { connection: Conn
         <small>{rowDetail(connection, selected)}</small>
       </span>
       <span class={light.className} role="img" aria-label={light.tooltip} title={light.tooltip} />
-      <ChevronRight size={14} aria-hidden="true" />
+      <Icon node={chevronRight} size={14} />
     </button>
   );
 }
@@ -48,13 +53,13 @@ function TabuletGroup({ connection, state, open }: { connection: Connection; sta
       {records.map((record, index) => (
         <button type="button" class="cabinet-row" key={index} onClick={() => open(record)}>
           <span class="cabinet-symbol tabulet">
-            <Database size={19} aria-hidden="true" />
+            <Icon node={database} size={19} />
           </span>
           <span class="cabinet-copy">
             <strong>{textOf(member(record, "name")) ?? MISSING}</strong>
             <small>{tabuletRowLine(record)}</small>
           </span>
-          <ChevronRight size={14} aria-hidden="true" />
+          <Icon node={chevronRight} size={14} />
         </button>
       ))}
       {note && <p class={note.kind === "error" ? "error" : "empty-note"}>{note.text}</p>}
@@ -96,7 +101,7 @@ export function CabinetsPage(props: CabinetsPageProps) {
             ))}
           {kind === "memory" && (
             <button type="button" class="add-row" onClick={() => props.add(false)}>
-              <Plus size={14} aria-hidden="true" />
+              <Icon node={plus} size={14} />
               Connect another cabinet
             </button>
           )}
@@ -105,7 +110,7 @@ export function CabinetsPage(props: CabinetsPageProps) {
       {withTabulets.length > 0 && (
         <section class="cabinet-section">
           <h2 class="section-title">
-            <Database size={15} aria-hidden="true" />
+            <Icon node={database} size={15} />
             Tabulets
             <span class="section-tag">ADD-ON</span>
           </h2>

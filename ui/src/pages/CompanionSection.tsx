@@ -1,5 +1,6 @@
-import { ArrowUp } from "lucide-preact";
+import arrowUp from "lucide-icon-node:arrow-up";
 
+import { Icon } from "../frame/Icon";
 import { companionButton, companionDetail, companionNotes } from "../lib/companionUpdate";
 import type { CompanionUpdate } from "./useCompanionUpdate";
 
@@ -11,7 +12,7 @@ export function CompanionSection({ update, action, error, check, apply }: Compan
     <section id="companion" class="settings-section companion-update">
       {button.kind === "update" ? (
         <button type="button" class="primary-button" disabled={button.disabled} onClick={() => void apply()}>
-          <ArrowUp size={13} aria-hidden="true" />
+          <Icon node={arrowUp} size={13} />
           {button.text}
         </button>
       ) : (

@@ -1,6 +1,7 @@
-import { Download } from "lucide-preact";
+import download from "lucide-icon-node:download";
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { call } from "../lib/commands";
 import { INSTALL_SIZE_NOTE, installHelp, installLabel } from "../lib/coreBlocks";
 import { errorText } from "../lib/errors";
@@ -53,7 +54,7 @@ export function CoreInstall({ installed }: CoreInstallProps) {
     <>
       <p class="section-help">{installHelp(layout)}</p>
       <button type="button" class="primary-button" disabled={progress !== ""} onClick={install}>
-        <Download size={13} aria-hidden="true" />
+        <Icon node={download} size={13} />
         {installLabel(progress)}
       </button>
       {progress !== "" && (

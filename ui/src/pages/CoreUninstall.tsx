@@ -1,6 +1,7 @@
-import { Trash2 } from "lucide-preact";
+import trash from "lucide-icon-node:trash";
 import { useReducer } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { call } from "../lib/commands";
 import {
   CONFIRM_WORD,
@@ -75,7 +76,7 @@ export function CoreUninstall({ removed }: CoreUninstallProps) {
         </div>
       ) : (
         <button type="button" class="text-button" onClick={() => dispatch({ type: "open" })}>
-          <Trash2 size={12} aria-hidden="true" />
+          <Icon node={trash} size={12} />
           Uninstall Palvane Core…
         </button>
       )}

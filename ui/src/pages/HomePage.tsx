@@ -1,5 +1,10 @@
-import { ChevronRight, FolderArchive, HardDrive, Plug, Puzzle } from "lucide-preact";
+import chevronRight from "lucide-icon-node:chevron-right";
+import folderArchive from "lucide-icon-node:folder-archive";
+import hardDrive from "lucide-icon-node:hard-drive";
+import plug from "lucide-icon-node:plug";
+import puzzle from "lucide-icon-node:puzzle";
 
+import { Icon } from "../frame/Icon";
 import type { CabinetSnapshot, CabinetState } from "../lib/cabinetState";
 import type { Connection } from "../lib/connections";
 import { agentsLine, cabinetsLine } from "../lib/homeSummary";
@@ -45,48 +50,48 @@ export function HomePage(props: HomePageProps) {
         <div class="welcome-actions">
           <button type="button" class="home-door" onClick={props.useThisPc}>
             <span class="cabinet-symbol">
-              <HardDrive size={20} aria-hidden="true" />
+              <Icon node={hardDrive} size={20} />
             </span>
             <span class="door-copy">
               <strong>Use Palvane on this PC</strong>
               <small>Connect to an existing local Core installation</small>
             </span>
-            <ChevronRight size={16} aria-hidden="true" />
+            <Icon node={chevronRight} size={16} />
           </button>
           <button type="button" class="home-door" onClick={props.connectAnother}>
             <span class="cabinet-symbol">
-              <FolderArchive size={20} aria-hidden="true" />
+              <Icon node={folderArchive} size={20} />
             </span>
             <span class="door-copy">
               <strong>Connect to another computer</strong>
               <small>Use its temporary six-digit sharing code</small>
             </span>
-            <ChevronRight size={16} aria-hidden="true" />
+            <Icon node={chevronRight} size={16} />
           </button>
         </div>
       ) : (
         <div class="home-destinations">
           <button type="button" class="home-door" onClick={props.openCabinets}>
             <span class="cabinet-symbol">
-              <FolderArchive size={21} aria-hidden="true" />
+              <Icon node={folderArchive} size={21} />
             </span>
             <span class="door-copy">
               <strong>Cabinets</strong>
               <small>{cabinetsLine(props.connections, props.states, props.refreshing)}</small>
             </span>
-            <ChevronRight size={16} aria-hidden="true" />
+            <Icon node={chevronRight} size={16} />
           </button>
           <button type="button" class="home-agents" onClick={props.openAgents}>
-            <Plug size={15} aria-hidden="true" />
+            <Icon node={plug} size={15} />
             <span>Agents</span>
             <small>{agentsLine(props.agents, props.agentsBusy)}</small>
-            <ChevronRight size={13} aria-hidden="true" />
+            <Icon node={chevronRight} size={13} />
           </button>
           <button type="button" class="home-agents" onClick={props.openAddons}>
-            <Puzzle size={15} aria-hidden="true" />
+            <Icon node={puzzle} size={15} />
             <span>Add-ons</span>
             <small>Optional capabilities</small>
-            <ChevronRight size={13} aria-hidden="true" />
+            <Icon node={chevronRight} size={13} />
           </button>
           {active && <HomeStatus connection={active} snapshot={activeSnapshot} openSetting={props.openSetting} />}
         </div>

@@ -1,6 +1,7 @@
-import { Cpu } from "lucide-preact";
+import cpu from "lucide-icon-node:cpu";
 import { useEffect, useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import type { CabinetSnapshot } from "../lib/cabinetState";
 import { call } from "../lib/commands";
 import { type Connection, isLocal } from "../lib/connections";
@@ -64,7 +65,7 @@ export function HomeStatus({ connection, snapshot, openSetting }: HomeStatusProp
       </div>
       {search.on && search.where === "cpu" && (
         <button type="button" class="notice cpu-notice" disabled={!local} onClick={local ? openSetting : undefined}>
-          <Cpu size={14} aria-hidden="true" />
+          <Icon node={cpu} size={14} />
           <span>
             Search by meaning runs on the CPU here. It works, but it is slower and heavier on {local ? "this computer" : "that computer"}.
             {local ? (

@@ -1,6 +1,7 @@
-import { Sparkles } from "lucide-preact";
+import sparkles from "lucide-icon-node:sparkles";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { call } from "../lib/commands";
 import type { Connection } from "../lib/connections";
 import {
@@ -94,7 +95,7 @@ export function SearchByMeaningSettings({ connection, changed, drawn }: SearchBy
   return (
     <section class="settings-section" id="search-by-meaning">
       <h2 class="section-title">
-        <Sparkles size={15} aria-hidden="true" />
+        <Icon node={sparkles} size={15} />
         Search by meaning
       </h2>
       {shown === "checking" && <p class="section-help">{error || "Checking…"}</p>}

@@ -1,6 +1,11 @@
-import { ArrowUp, ChevronRight, ExternalLink, Puzzle, Server } from "lucide-preact";
+import arrowUp from "lucide-icon-node:arrow-up";
+import chevronRight from "lucide-icon-node:chevron-right";
+import externalLink from "lucide-icon-node:external-link";
+import puzzle from "lucide-icon-node:puzzle";
+import server from "lucide-icon-node:server";
 import { useEffect, useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { installDocsUrl } from "../lib/buildSettings";
 import type { CabinetSnapshot } from "../lib/cabinetState";
 import { call } from "../lib/commands";
@@ -110,7 +115,7 @@ export function SettingsPage(props: SettingsPageProps) {
       <section id="core" class={`settings-section core-card ${answering ? "is-ready" : "needs-core"}`}>
         <div class="core-head">
           <span class="cabinet-symbol">
-            <Server size={19} aria-hidden="true" />
+            <Icon node={server} size={19} />
           </span>
           <div class="core-title">
             <h2>Palvane Core</h2>
@@ -145,7 +150,7 @@ export function SettingsPage(props: SettingsPageProps) {
               disabled={buttons.disabled}
               onClick={() => check(localConnection)}
             >
-              {buttons.check.arrow && <ArrowUp size={13} aria-hidden="true" />}
+              {buttons.check.arrow && <Icon node={arrowUp} size={13} />}
               {buttons.check.text}
             </button>
             {coreUpdate && (
@@ -178,7 +183,7 @@ export function SettingsPage(props: SettingsPageProps) {
               class="text-button"
               onClick={() => call("open_console", { endpoint: installDocsUrl }).catch(() => undefined)}
             >
-              Other ways to install <ExternalLink size={11} aria-hidden="true" />
+              Other ways to install <Icon node={externalLink} size={11} />
             </button>
           </>
         )}
@@ -205,7 +210,7 @@ export function SettingsPage(props: SettingsPageProps) {
       )}
       <section class="settings-section">
         <h2 class="section-title">
-          <Puzzle size={15} aria-hidden="true" />
+          <Icon node={puzzle} size={15} />
           Add-ons
         </h2>
         <button type="button" class="cabinet-row" onClick={props.openAddons}>
@@ -213,7 +218,7 @@ export function SettingsPage(props: SettingsPageProps) {
             <strong>Browse add-ons</strong>
             <small>Tabulet, search by meaning, and more</small>
           </span>
-          <ChevronRight size={14} aria-hidden="true" />
+          <Icon node={chevronRight} size={14} />
         </button>
       </section>
       {(answering || !localConnection) && (

@@ -1,5 +1,9 @@
-import { Check, CircleStop, Copy, ShieldCheck } from "lucide-preact";
+import check from "lucide-icon-node:check";
+import circleStop from "lucide-icon-node:circle-stop";
+import copy from "lucide-icon-node:copy";
+import shieldCheck from "lucide-icon-node:shield-check";
 
+import { Icon } from "../frame/Icon";
 import { expiryHelp, sharedLines, sharingCase, shownAddress } from "../lib/sharing";
 import type { Sharing } from "./useSharing";
 
@@ -13,14 +17,14 @@ export function SharingSection(props: SharingSectionProps) {
   const shown = sharingCase(props.hasLocalConnection, sharing);
   const stop = (
     <button type="button" class="soft-button danger full-button" disabled={busy} onClick={props.stop}>
-      <CircleStop size={12} aria-hidden="true" />
+      <Icon node={circleStop} size={12} />
       Stop network sharing
     </button>
   );
   return (
     <section class="settings-section">
       <h2 class="section-title">
-        <ShieldCheck size={15} aria-hidden="true" />
+        <Icon node={shieldCheck} size={15} />
         Share this cabinet
       </h2>
       {shown === "connect" && (
@@ -40,7 +44,7 @@ export function SharingSection(props: SharingSectionProps) {
           <p class="share-address">{shownAddress(sharing)}</p>
           <p class="section-help">{expiryHelp(sharing)}</p>
           <button type="button" class="soft-button full-button" onClick={props.copyInvite}>
-            {copied ? <Check size={12} aria-hidden="true" /> : <Copy size={12} aria-hidden="true" />}
+            {copied ? <Icon node={check} size={12} /> : <Icon node={copy} size={12} />}
             {copied ? "Copied" : "Copy invite"}
           </button>
           {stop}

@@ -1,6 +1,7 @@
-import { RefreshCw } from "lucide-preact";
+import refreshCw from "lucide-icon-node:refresh-cw";
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { Icon } from "../frame/Icon";
 import { call } from "../lib/commands";
 import { tabuletCall } from "../lib/cabinetState";
 import type { Connection } from "../lib/connections";
@@ -114,7 +115,7 @@ export function TabuletPage({ connection, box, refresh }: TabuletPageProps) {
       <div class="section-heading tables-heading">
         <h2>Tables</h2>
         <button type="button" class="icon" aria-label="Refresh schema" title="Refresh schema" disabled={busy} onClick={readSchema}>
-          <RefreshCw size={14} aria-hidden="true" />
+          <Icon node={refreshCw} size={14} />
         </button>
       </div>
       <div class="schema-tables">
