@@ -74,7 +74,7 @@ async function sample(root) {
 }
 
 // What happened between two samples, per process: CPU seconds and wake-ups, both per minute,
-// and the threads by wake-ups. A process or thread that started meanwhile counts from zero.
+// and the threads by name. A process or thread that started meanwhile counts from zero.
 function difference(before, after, elapsedSeconds) {
   const perMinute = 60 / elapsedSeconds;
   const result = [];
@@ -90,7 +90,7 @@ function difference(before, after, elapsedSeconds) {
       named.cpu += ((thread.ns - (earlier?.ns ?? 0)) / 1e9) * perMinute;
       byName.set(thread.comm, named);
     }
-    const threads = [...byName.values()].sort((a, b) => b.wakeups - a.wakeups);
+    const threads = [...byName.values()];
     result.push({
       pid,
       name: now.name,
@@ -160,6 +160,16 @@ async function measurePhase(trees, core, settleMs) {
   return { requests, trees: trees.map((_, index) => difference(before[index], after[index], elapsed)) };
 }
 
+// The five threads (or pools) with the most of `value`, at least `least` each, as "name ×count value".
+function topThreads(threads, value, least, digits) {
+  return [...threads]
+    .sort((a, b) => value(b) - value(a))
+    .filter((thread) => value(thread) >= least)
+    .slice(0, 5)
+    .map((thread) => `${thread.comm}${thread.count > 1 ? ` ×${thread.count}` : ""} ${value(thread).toFixed(digits)}`)
+    .join(", ");
+}
+
 function printPhase(title, phase, labels) {
   console.log(`${title} (health requests to the Core ${phase.requests.toFixed(1)}/min)`);
   phase.trees.forEach((processes, index) => {
@@ -168,17 +178,8 @@ function printPhase(title, phase, labels) {
         `wake-ups ${total(processes, "wakeups").toFixed(0).padStart(6)}/min`,
     );
     for (const process_ of processes) {
-      const busiest = process_.threads
-        .filter((thread) => thread.wakeups >= 1)
-        .slice(0, 5)
-        .map((thread) => `${thread.comm}${thread.count > 1 ? ` ×${thread.count}` : ""} ${thread.wakeups.toFixed(0)}`)
-        .join(", ");
-      const hungriest = [...process_.threads]
-        .sort((a, b) => b.cpu - a.cpu)
-        .filter((thread) => thread.cpu >= 0.005)
-        .slice(0, 5)
-        .map((thread) => `${thread.comm}${thread.count > 1 ? ` ×${thread.count}` : ""} ${thread.cpu.toFixed(3)}`)
-        .join(", ");
+      const busiest = topThreads(process_.threads, (thread) => thread.wakeups, 1, 0);
+      const hungriest = topThreads(process_.threads, (thread) => thread.cpu, 0.005, 3);
       console.log(
         `    ${process_.name.padEnd(16)} CPU ${process_.cpu.toFixed(2).padStart(5)} s/min   ` +
           `wake-ups ${process_.wakeups.toFixed(0).padStart(6)}/min   ${busiest}`,
