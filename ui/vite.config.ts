@@ -20,8 +20,8 @@ function fontLicences(): Plugin {
 
 // `lucide-icon-node:<name>` is the shape list of lucide's icon <name> alone, for src/frame/Icon.tsx
 // to draw: lucide's per-icon components and their context, class merging and attribute building are
-// larger than the drawings. The keys go: Preact takes them out of the attributes, and the shapes
-// of an icon never reorder.
+// larger than the drawings. lucide's `key` on each shape is left out: an icon's shapes never
+// reorder, so they need no keys.
 function lucideIconNodes(): Plugin {
   const prefix = "lucide-icon-node:";
   return {
