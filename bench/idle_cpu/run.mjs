@@ -171,7 +171,7 @@ function topThreads(threads, value, least, digits) {
 }
 
 function printPhase(title, phase, labels) {
-  console.log(`${title} (health requests to the Core ${phase.requests.toFixed(1)}/min)`);
+  console.log(`${title} (requests to the Core ${phase.requests.toFixed(1)}/min)`);
   phase.trees.forEach((processes, index) => {
     console.log(
       `  ${labels[index].padEnd(18)} CPU ${total(processes, "cpu").toFixed(2).padStart(5)} s/min   ` +
