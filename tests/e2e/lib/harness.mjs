@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
-import { hasEnded, liveChildren, run, startDisplay, waitFor } from "./processes.mjs";
+import { hasEnded, liveChildren, reapedChildFaults, run, startDisplay, waitFor } from "./processes.mjs";
 
 export { run, startDisplay, waitFor };
 
@@ -138,17 +138,21 @@ const sessionLimitMs = 60000;
 
 // WebKitWebDriver waits minutes for a program that ended before its session began (a crash, or a
 // second instance that handed over): the wait ends as soon as the driver's child is gone.
-async function whileProgramStarts(driven, binary, session) {
+async function whileProgramStarts(driven, binary, session, reapedBefore) {
   let begun = false;
   const ended = (async () => {
     const deadline = Date.now() + sessionLimitMs;
-    // Found once by a scan of every process, then watched alone: many tests start at once.
+    // Found once by a scan of every process, then watched alone: many tests start at once. A child
+    // that ends within one step (a quick hand-over) is reaped before any scan sees it.
     let child = 0;
+    const hasGone = async () =>
+      (await reapedChildFaults(driven.pid)) > reapedBefore || (child !== 0 && (await hasEnded(child)));
     while (!begun) {
+      if (await hasGone()) {
+        throw new Error(`${path.basename(binary)} ended before its automation session began`);
+      }
       if (!child) {
         child = (await liveChildren(driven.pid))[0] ?? 0;
-      } else if (await hasEnded(child)) {
-        throw new Error(`${path.basename(binary)} ended before its automation session began`);
       }
       if (Date.now() > deadline) {
         throw new Error(`no automation session began within ${sessionLimitMs / 1000} s`);
@@ -166,6 +170,7 @@ async function whileProgramStarts(driven, binary, session) {
 // Starts the program (or the given binary) with --automation through the driver that
 // startDriver gave and waits for its page.
 export async function openPanel(driven, args = [], binary = program) {
+  const reapedBefore = await reapedChildFaults(driven.pid);
   const session = new Builder()
     .usingServer(driven.url)
     .withCapabilities({
@@ -173,7 +178,7 @@ export async function openPanel(driven, args = [], binary = program) {
       "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     })
     .build();
-  const driver = await whileProgramStarts(driven, binary, session);
+  const driver = await whileProgramStarts(driven, binary, session, reapedBefore);
   await waitForOwnPage(driver);
   return driver;
 }

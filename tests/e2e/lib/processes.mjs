@@ -42,6 +42,12 @@ export async function processTable() {
   return table;
 }
 
+// The minor page faults of the children a process has waited for (cminflt in proc(5)): it grows
+// when a child ends and is reaped, which leaves no other trace in /proc.
+export async function reapedChildFaults(pid) {
+  return Number(statFields(await readFile(`/proc/${pid}/stat`, "utf8"))[8]);
+}
+
 // The children of a process that have not ended (a zombie has ended, whether reaped or not).
 export async function liveChildren(parent) {
   return (await processTable())
