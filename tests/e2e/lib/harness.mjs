@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
-import { hasEnded, liveChildren, reapedChildFaults, run, startDisplay, waitFor } from "./processes.mjs";
+import { reapedChildFaults, run, startDisplay, waitFor } from "./processes.mjs";
 
 export { run, startDisplay, waitFor };
 
@@ -137,22 +137,16 @@ export async function startDriver(env) {
 const sessionLimitMs = 60000;
 
 // WebKitWebDriver waits minutes for a program that ended before its session began (a crash, or a
-// second instance that handed over): the wait ends as soon as the driver's child is gone.
+// second instance that handed over): the wait ends as soon as the driver has reaped its child.
+// Watched through the driver's own count, not a scan for the child: a quick hand-over is reaped
+// before any scan could see it.
 async function whileProgramStarts(driven, binary, session, reapedBefore) {
   let begun = false;
   const ended = (async () => {
     const deadline = Date.now() + sessionLimitMs;
-    // Found once by a scan of every process, then watched alone: many tests start at once. A child
-    // that ends within one step (a quick hand-over) is reaped before any scan sees it.
-    let child = 0;
-    const hasGone = async () =>
-      (await reapedChildFaults(driven.pid)) > reapedBefore || (child !== 0 && (await hasEnded(child)));
     while (!begun) {
-      if (await hasGone()) {
+      if ((await reapedChildFaults(driven.pid)) > reapedBefore) {
         throw new Error(`${path.basename(binary)} ended before its automation session began`);
-      }
-      if (!child) {
-        child = (await liveChildren(driven.pid))[0] ?? 0;
       }
       if (Date.now() > deadline) {
         throw new Error(`no automation session began within ${sessionLimitMs / 1000} s`);

@@ -48,22 +48,6 @@ export async function reapedChildFaults(pid) {
   return Number(statFields(await readFile(`/proc/${pid}/stat`, "utf8"))[8]);
 }
 
-// The children of a process that have not ended (a zombie has ended, whether reaped or not).
-export async function liveChildren(parent) {
-  return (await processTable())
-    .filter(({ ppid, state }) => ppid === parent && state !== "Z")
-    .map(({ pid }) => pid);
-}
-
-// Whether the process has ended: gone, or a zombie.
-export async function hasEnded(pid) {
-  try {
-    return statFields(await readFile(`/proc/${pid}/stat`, "utf8"))[0] === "Z";
-  } catch {
-    return true;
-  }
-}
-
 // Runs a program to its end, without a shell in between.
 export function run(command, args, { env = process.env, timeout = 20000 } = {}) {
   return new Promise((resolve, reject) => {
