@@ -11,8 +11,11 @@ namespace palvane::platform {
 
 std::expected<void, std::string> write_fresh_file(const std::filesystem::path& path,
                                                   std::string_view bytes, mode_t mode) {
-  // A leftover, or a link someone put there: O_EXCL below refuses both, so it goes first.
-  ::unlink(path.c_str());
+  // A leftover, or a link someone put there: O_EXCL below refuses both, so it goes first. When it
+  // cannot go, that is the cause to report, not the "exists" of the open.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return std::unexpected(system_error_text(errno));
+  }
   Descriptor file(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
   if (!file.open()) {

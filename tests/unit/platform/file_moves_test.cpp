@@ -1,5 +1,6 @@
 #include "platform/file_moves.h"
 #include "platform/fresh_file.h"
+#include "support/immutable_file.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -56,12 +57,25 @@ TEST(FreshFile, ReplacesWhateverWasThereWithoutFollowingALink) {
   EXPECT_EQ(read_file(dir.path() / "target"), "not to be written through");
 }
 
+// What stands in the way and cannot be deleted is the cause reported, not the open's "exists".
 TEST(FreshFile, AFolderInTheWayIsAnError) {
   testing::TempDir dir;
   std::filesystem::create_directories(dir.path() / "new" / "inside");
   EXPECT_EQ(write_fresh_file(dir.path() / "new", "bytes", 0755),
-            std::unexpected(std::string("File exists (os error 17)")));
+            std::unexpected(std::string("Is a directory (os error 21)")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "new" / "inside"));
+}
+
+TEST(FreshFile, ALeftoverThatCannotBeDeletedIsAnError) {
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "new") << "leftover";
+  testing::ImmutableFile pinned(dir.path() / "new");
+  if (!pinned.engaged()) {
+    GTEST_SKIP() << "needs root and a file system with the immutable flag";
+  }
+  EXPECT_EQ(write_fresh_file(dir.path() / "new", "bytes", 0755),
+            std::unexpected(std::string("Operation not permitted (os error 1)")));
+  EXPECT_EQ(read_file(dir.path() / "new"), "leftover");
 }
 
 } // namespace

@@ -98,7 +98,8 @@ const Failure kFailures[] = {
      },
      [](const ExecutableFolder& files) {
        return "Cannot write " + files.new_path().string() +
-              " (File exists (os error 17)). Move Palvane Companion to a folder you can write to.";
+              " (Is a directory (os error 21)). Move Palvane Companion to a folder you can write "
+              "to.";
      },
      "folder", "absent"},
     {"OldPathIsAFolderThatIsNotEmpty",
