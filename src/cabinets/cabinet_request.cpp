@@ -5,7 +5,7 @@
 
 namespace palvane::cabinets {
 
-net::Request cabinet_request(std::string method, std::string url) {
+net::Request cabinet_request(std::string method, url::Url url) {
   net::Request request(std::move(method), std::move(url), cabinet_time_limit);
   request.follow_redirects = false;
   request.user_agent.reset();
@@ -14,7 +14,9 @@ net::Request cabinet_request(std::string method, std::string url) {
 }
 
 net::Request cabinet_request(std::string method, const ApiAddress& address, std::string_view path) {
-  return cabinet_request(std::move(method), address.text() + std::string(path));
+  // A normal address followed by one of our paths is always a URL.
+  return cabinet_request(std::move(method),
+                         url::Url::parse(address.text() + std::string(path)).value());
 }
 
 std::expected<net::Client, std::string> new_cabinet_client() {

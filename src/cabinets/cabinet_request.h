@@ -3,6 +3,7 @@
 #include "cabinets/address.h"
 #include "cabinets/credential.h"
 #include "net/client.h"
+#include "url/url.h"
 
 #include "json/strict_json.h"
 #include <chrono>
@@ -21,7 +22,7 @@ inline constexpr std::size_t cabinet_body_cap = 16 * 1024 * 1024;
 
 // A request for `url`, built from a cabinet address: the whole-request limit, redirects never
 // followed (a 3xx is the result), no user agent.
-net::Request cabinet_request(std::string method, std::string url);
+net::Request cabinet_request(std::string method, url::Url url);
 // A request for `path` (one of core_api's) of the cabinet at `address`.
 net::Request cabinet_request(std::string method, const ApiAddress& address, std::string_view path);
 

@@ -2,6 +2,7 @@
 
 #include "cabinets/core_api.h"
 #include "net/client.h"
+#include "url/url.h"
 
 #include <chrono>
 
@@ -18,9 +19,13 @@ HealthCheck palvane_health(std::string_view endpoint) {
   address += core_api::health_path;
 
   const auto client = net::Client::create();
-  net::Request request("GET", std::move(address), std::chrono::seconds(5));
+  auto url = url::Url::parse(address);
+  if (!client || !url) {
+    return {.ok = false, .latency_ms = std::nullopt, .label = "Offline"};
+  }
+  net::Request request("GET", std::move(*url), std::chrono::seconds(5));
   request.body_mode = net::HeadOnly{};
-  const net::Outcome outcome = client ? client->send(request) : std::unexpected(net::NoResponse{});
+  const net::Outcome outcome = client->send(request);
   if (!outcome) {
     return {.ok = false, .latency_ms = std::nullopt, .label = "Offline"};
   }

@@ -13,41 +13,45 @@ namespace {
 constexpr const char* choose_tabulet = "Choose a Tabulet.";
 
 struct TabuletRequest {
-  std::string method;
-  std::string url;
+  net::Request request;
   std::optional<json::Value> body;
 };
 
-std::expected<TabuletRequest, std::string>
-tabulet_request(const ApiAddress& address, std::string_view action,
-                const std::optional<std::string>& tabulet) {
+url::Url below(url::Url tabulet, std::string_view segment) {
+  tabulet.push_path_segment(segment);
+  return tabulet;
+}
+
+std::expected<TabuletRequest, std::string> tabulet_request(const ApiAddress& address,
+                                                           std::string_view action,
+                                                           const std::optional<url::Url>& tabulet) {
   if (action == "list") {
-    return TabuletRequest{"GET", address.text() + std::string(core_api::tabulet_path),
-                          std::nullopt};
+    return TabuletRequest{cabinet_request("GET", address, core_api::tabulet_path), std::nullopt};
   }
   if (action == "schema" || action == "rebuild") {
     if (!tabulet) {
       return std::unexpected(choose_tabulet);
     }
     if (action == "schema") {
-      return TabuletRequest{"GET", *tabulet + "/schema", std::nullopt};
+      return TabuletRequest{cabinet_request("GET", below(*tabulet, "schema")), std::nullopt};
     }
-    return TabuletRequest{"POST", *tabulet + "/index", json::Value{{"wait", false}}};
+    return TabuletRequest{cabinet_request("POST", below(*tabulet, "index")),
+                          json::Value{{"wait", false}}};
   }
   return std::unexpected("Unknown Tabulet action.");
 }
 
 } // namespace
 
-std::expected<std::string, std::string> tabulet_address(std::string_view address,
-                                                        std::string_view name) {
+std::expected<url::Url, std::string> tabulet_address(std::string_view address,
+                                                     std::string_view name) {
   auto url = url::Url::parse(std::string(address) + std::string(core_api::tabulet_path) + "/");
   if (!url) {
     return std::unexpected("Enter a valid cabinet API address.");
   }
   url->pop_if_empty();
   url->push_path_segment(name);
-  return url->href();
+  return std::move(*url);
 }
 
 std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
@@ -62,7 +66,7 @@ std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
   if (!client) {
     return std::unexpected(client.error());
   }
-  std::optional<std::string> tabulet;
+  std::optional<url::Url> tabulet;
   if (name) {
     auto built = tabulet_address(saved->address.text(), *name);
     if (!built) {
@@ -74,7 +78,7 @@ std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
   if (!wanted) {
     return std::unexpected(std::move(wanted.error()));
   }
-  net::Request request = cabinet_request(wanted->method, wanted->url);
+  net::Request request = std::move(wanted->request);
   if (wanted->body) {
     set_json_body(request, *wanted->body);
   }

@@ -3,7 +3,6 @@
 #include "config/build_settings.h"
 #include "coreinstall/release_channel.h"
 #include "updates/checksum_text.h"
-#include "url/url.h"
 
 #include <algorithm>
 #include <array>
@@ -77,11 +76,14 @@ bool is_valid_name(std::string_view name) {
          name.ends_with(".zip") && !is_reserved_device_name(name.substr(0, name.find('.')));
 }
 
+constexpr std::string_view not_on_channel =
+    "The release asset is not hosted on the Palvane release channel.";
+
 } // namespace
 
 std::expected<void, std::string> validate_core_asset(const Asset& asset) {
   if (!hosted_on_channel(asset.url)) {
-    return std::unexpected("The release asset is not hosted on the Palvane release channel.");
+    return std::unexpected(std::string(not_on_channel));
   }
   if (!is_valid_name(asset.name)) {
     return std::unexpected("The release asset name is invalid.");
@@ -93,6 +95,13 @@ std::expected<void, std::string> validate_core_asset(const Asset& asset) {
     return std::unexpected("The release asset checksum is invalid.");
   }
   return {};
+}
+
+std::optional<std::string> refuse_asset_redirect(const url::Url& next) {
+  if (hosted_on_channel(next.href())) {
+    return std::nullopt;
+  }
+  return std::string(not_on_channel);
 }
 
 } // namespace palvane::coreinstall

@@ -19,6 +19,7 @@
 #include "platform/file_moves.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
+#include "url/url.h"
 
 #include <chrono>
 #include <fmt/format.h>
@@ -44,7 +45,9 @@ bool anything_answers_health() {
   if (!client) {
     return false;
   }
-  net::Request request("GET", std::string(cabinets::core_address) + "/health", kPreCheckLimit);
+  net::Request request("GET",
+                       url::Url::parse(std::string(cabinets::core_address) + "/health").value(),
+                       kPreCheckLimit);
   request.body_mode = net::HeadOnly{};
   return client->send(request).has_value();
 }

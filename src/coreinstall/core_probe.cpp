@@ -1,6 +1,7 @@
 #include "coreinstall/core_probe.h"
 
 #include "net/client.h"
+#include "url/url.h"
 
 #include "json/strict_json.h"
 #include <thread>
@@ -15,11 +16,11 @@ constexpr std::string_view kHealthPath = "/health";
 
 std::optional<std::string> probe_core_version(std::string_view base_address) {
   const auto client = net::Client::create();
-  if (!client) {
+  auto address = url::Url::parse(std::string(base_address) + std::string(kHealthPath));
+  if (!client || !address) {
     return std::nullopt;
   }
-  net::Request request("GET", std::string(base_address) + std::string(kHealthPath),
-                       kProbeTimeLimit);
+  net::Request request("GET", std::move(*address), kProbeTimeLimit);
   request.follow_redirects = false;
   request.body_mode = net::KeepBody{kHealthBodyCap};
   const net::Outcome outcome = client->send(request);

@@ -3,6 +3,7 @@
 #include "config/identity.h"
 #include "net/client.h"
 #include "net/redact.h"
+#include "url/url.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +13,13 @@ namespace palvane::coreinstall {
 
 std::expected<std::string, std::string> fetch_limited(std::string_view address,
                                                       std::uint64_t limit) {
+  const std::string shown = net::without_credentials(address);
+  auto url = url::Url::parse(address);
+  if (!url) {
+    return std::unexpected("Could not reach " + shown + ".");
+  }
   // The client refuses a declared length over the cap before reading, and stops past it.
-  auto sent = net::get_kept_body(std::string(address), std::chrono::seconds(900),
+  auto sent = net::get_kept_body(std::move(*url), std::chrono::seconds(900),
                                  static_cast<std::size_t>(std::min<std::uint64_t>(
                                      limit, std::numeric_limits<std::size_t>::max())),
                                  config::user_agent);
@@ -21,7 +27,6 @@ std::expected<std::string, std::string> fetch_limited(std::string_view address,
     return std::unexpected(sent.error());
   }
   net::Outcome& outcome = *sent;
-  const std::string shown = net::without_credentials(address);
   if (!outcome) {
     return std::unexpected("Could not reach " + shown + ".");
   }

@@ -5,6 +5,7 @@
 #include "net/client.h"
 #include "platform/env.h"
 #include "updates/version.h"
+#include "url/url.h"
 
 #include <chrono>
 
@@ -14,6 +15,7 @@ namespace {
 
 // A manifest is a few kilobytes; the cap keeps a hostile channel from filling memory.
 constexpr std::size_t max_manifest_bytes = 1024 * 1024;
+constexpr std::string_view unreachable = "Could not reach the Palvane release channel.";
 
 } // namespace
 
@@ -26,14 +28,18 @@ std::string core_channel_url() {
 }
 
 std::expected<Manifest, std::string> fetch_release_manifest(std::string_view channel) {
-  const auto sent = net::get_kept_body(std::string(channel), std::chrono::seconds(20),
+  auto address = url::Url::parse(channel);
+  if (!address) {
+    return std::unexpected(std::string(unreachable));
+  }
+  const auto sent = net::get_kept_body(std::move(*address), std::chrono::seconds(20),
                                        max_manifest_bytes, config::user_agent);
   if (!sent) {
     return std::unexpected(sent.error());
   }
   const net::Outcome& outcome = *sent;
   if (!outcome) {
-    return std::unexpected("Could not reach the Palvane release channel.");
+    return std::unexpected(std::string(unreachable));
   }
   if (outcome->status < 200 || outcome->status > 299) {
     return std::unexpected("The Palvane release channel returned HTTP " +

@@ -5,6 +5,7 @@
 #include "coreinstall/staged_file.h"
 #include "net/client.h"
 #include "updates/sha256.h"
+#include "url/url.h"
 
 #include <charconv>
 #include <chrono>
@@ -57,8 +58,10 @@ std::expected<void, std::string> download_core_release(const std::filesystem::pa
   std::unique_ptr<StagedFile> staged;
   updates::Sha256 hash;
   std::uint64_t received = 0;
-  net::Request request("GET", asset.url, std::chrono::seconds(600));
+  // validate_core_asset judged this same parse of the address.
+  net::Request request("GET", url::Url::parse(asset.url).value(), std::chrono::seconds(600));
   request.user_agent = std::string(config::user_agent);
+  request.hop_rule = refuse_asset_redirect;
   request.body_mode = net::StreamBody{[&](std::string_view chunk) {
                                         if (chunk.size() > asset.size - received) {
                                           refused =
@@ -89,6 +92,9 @@ std::expected<void, std::string> download_core_release(const std::filesystem::pa
 
   const net::Outcome outcome = client->send(request);
   if (!outcome) {
+    if (outcome.error().reason == net::NoResponse::Reason::refused) {
+      return std::unexpected(outcome.error().description);
+    }
     return std::unexpected("Could not download the Core release.");
   }
   if (refused) {

@@ -1,6 +1,5 @@
 #include "net/client.h"
 
-#include "net/curl_url.h"
 #include "net/hop.h"
 #include "net/proxy.h"
 #include "net/redact.h"
@@ -63,10 +62,7 @@ Outcome Client::send(const Request& request) const {
   if (!sendable(request)) {
     return std::unexpected(failure("A request header cannot be sent as it stands."));
   }
-  auto url = CurlUrl::parse(request.url);
-  if (!url) {
-    return std::unexpected(failure("The address is not a valid URL: " + url.error()));
-  }
+  url::Url url = request.url;
   std::unique_ptr<CURL, FreeEasy> easy{curl_easy_init()};
   if (!easy) {
     return std::unexpected(failure("Could not create a libcurl handle."));
@@ -74,11 +70,11 @@ Outcome Client::send(const Request& request) const {
 
   Resend next{request.method, request.body, request.headers};
   for (int redirects = 0;; ++redirects) {
-    std::string scheme = url->scheme();
+    const std::string& scheme = url.scheme();
     if (scheme != "http" && scheme != "https") {
       return std::unexpected(failure(redirects == 0
                                          ? "Only http and https addresses are supported."
-                                         : "A redirect led to " + url->text() +
+                                         : "A redirect led to " + url.href_without_fragment() +
                                                ", which is not an http or https address."));
     }
     auto time_left = ceil<milliseconds>(deadline - steady_clock::now());
@@ -88,8 +84,8 @@ Outcome Client::send(const Request& request) const {
                                             std::to_string(request.time_limit.count()) +
                                             " ms ran out before the response arrived."});
     }
-    auto proxy = choose_proxy(scheme, url->host(), process_environment);
-    Hop hop = run_hop(easy.get(), {*url, next, request.user_agent, proxy, time_left,
+    auto proxy = choose_proxy(scheme, url.hostname(), process_environment);
+    Hop hop = run_hop(easy.get(), {url, next, request.user_agent, proxy, time_left,
                                    request.follow_redirects, request.body_mode, *roots_});
     if (!hop.redirect) {
       return std::move(hop.outcome);
@@ -98,18 +94,25 @@ Outcome Client::send(const Request& request) const {
       return std::unexpected(
           failure("The server redirected more than " + std::to_string(max_redirects) + " times."));
     }
-    auto target = url->resolve(*hop.outcome->headers.find("Location"));
+    // The same parser as every rule, against the address that answered.
+    auto target = url::Url::parse(*hop.outcome->headers.find("Location"), &url);
     if (!target) {
-      return std::unexpected(failure("The redirect address is not a valid URL: " + target.error()));
+      return std::unexpected(failure("The redirect address is not a valid URL."));
     }
-    follow_redirect(next, hop.outcome->status, !url->same_origin(*target));
-    url = std::move(target);
+    if (request.hop_rule) {
+      if (auto refusal = request.hop_rule(*target)) {
+        return std::unexpected(NoResponse{NoResponse::Reason::refused, std::move(*refusal)});
+      }
+    }
+    follow_redirect(next, hop.outcome->status, url.origin() != target->origin());
+    url = std::move(*target);
   }
 }
 
-std::expected<Outcome, std::string> get_kept_body(std::string url,
+std::expected<Outcome, std::string> get_kept_body(url::Url url,
                                                   std::chrono::milliseconds time_limit,
-                                                  std::size_t cap, std::string_view user_agent) {
+                                                  std::size_t cap, std::string_view user_agent,
+                                                  HopRule hop_rule) {
   const auto client = Client::create();
   if (!client) {
     return std::unexpected(client.error());
@@ -117,6 +120,7 @@ std::expected<Outcome, std::string> get_kept_body(std::string url,
   Request request("GET", std::move(url), time_limit);
   request.user_agent = std::string(user_agent);
   request.body_mode = KeepBody{cap};
+  request.hop_rule = std::move(hop_rule);
   return client->send(request);
 }
 

@@ -34,8 +34,9 @@ private:
 
 // A GET without extra headers, its body kept up to `cap` bytes, on a client of its own. The error
 // is the client's own text when it cannot be created.
-std::expected<Outcome, std::string> get_kept_body(std::string url,
+std::expected<Outcome, std::string> get_kept_body(url::Url url,
                                                   std::chrono::milliseconds time_limit,
-                                                  std::size_t cap, std::string_view user_agent);
+                                                  std::size_t cap, std::string_view user_agent,
+                                                  HopRule hop_rule = nullptr);
 
 } // namespace palvane::net

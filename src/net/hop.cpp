@@ -17,10 +17,12 @@ using Clock = std::chrono::steady_clock;
 enum class Stop { none, redirect, head_only, too_long, sink, head_declined };
 
 struct Transfer {
-  Transfer(CURL* easy, const HopRequest& request) : easy(easy), request(request) {}
+  Transfer(CURL* easy, const HopRequest& request)
+      : easy(easy), request(request), address(request.url.href_without_fragment()) {}
 
   CURL* easy;
   const HopRequest& request;
+  std::string address; // what libcurl is given
   std::vector<Header> fields;
   int status = 0;
   bool head_done = false;
@@ -196,7 +198,9 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
 
   set(CURLOPT_ERRORBUFFER, errors);
   set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_CURLU, request.url.handle());
+  set(CURLOPT_URL, transfer.address.c_str());
+  // The serialisation has its dot segments resolved already; libcurl must not read it again.
+  set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 0L);
@@ -246,7 +250,7 @@ Hop conclude(Transfer& transfer, CURLcode result, const char* errors) {
   }
   Response response{transfer.status,
                     Headers{std::move(transfer.fields)},
-                    transfer.request.url.text(),
+                    transfer.address,
                     transfer.head_arrived,
                     {}};
   Body& body = response.body;

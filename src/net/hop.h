@@ -1,9 +1,9 @@
 #pragma once
 
-#include "net/curl_url.h"
 #include "net/http_types.h"
 #include "net/redirect.h"
 #include "net/trusted_roots.h"
+#include "url/url.h"
 
 #include <chrono>
 #include <curl/curl.h>
@@ -13,7 +13,7 @@
 namespace palvane::net {
 
 struct HopRequest {
-  const CurlUrl& url;
+  const url::Url& url;
   const Resend& send;
   const std::optional<std::string>& user_agent;
   const std::optional<std::string>& proxy; // nullopt: connect directly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/headers.h"
+#include "url/url.h"
 
 #include <chrono>
 #include <cstddef>
@@ -33,13 +34,18 @@ using BodyMode = std::variant<KeepBody, StreamBody, HeadOnly>;
 
 inline constexpr std::size_t default_body_cap = 8 * 1024 * 1024;
 
+// Asked about the address of each redirect before it is followed: a sentence refuses the hop and
+// becomes the outcome, so a rule judged on the first address holds for every later one.
+using HopRule = std::function<std::optional<std::string>(const url::Url& next)>;
+
 struct Request {
   // The time limit covers the whole request: every redirect hop, the head and the body.
-  Request(std::string method, std::string url, std::chrono::milliseconds time_limit)
+  Request(std::string method, url::Url url, std::chrono::milliseconds time_limit)
       : method(std::move(method)), url(std::move(url)), time_limit(time_limit) {}
 
   std::string method;
-  std::string url;
+  // libcurl is given this URL's serialisation, so it reads the address the rules read.
+  url::Url url;
   std::chrono::milliseconds time_limit;
   Headers headers;
   std::optional<std::string> body;
@@ -47,6 +53,7 @@ struct Request {
   // No User-Agent header is sent unless one is given.
   std::optional<std::string> user_agent;
   BodyMode body_mode = KeepBody{default_body_cap};
+  HopRule hop_rule = nullptr;
 };
 
 enum class BodyState {
@@ -67,13 +74,14 @@ struct Body {
 struct Response {
   int status = 0;
   Headers headers;
-  std::string url; // the final address, after redirects
+  std::string url; // the final address, after redirects, serialised
   std::chrono::steady_clock::time_point head_arrived;
   Body body;
 };
 
 struct NoResponse {
-  enum class Reason { timed_out, failed };
+  // refused: the request's hop rule turned a redirect down; the description is its sentence.
+  enum class Reason { timed_out, failed, refused };
   Reason reason = Reason::failed;
   std::string description; // never holds a user name or password
 };

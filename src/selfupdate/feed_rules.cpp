@@ -2,7 +2,6 @@
 
 #include "updates/checksum_text.h"
 #include "updates/version.h"
-#include "url/url.h"
 
 namespace palvane::selfupdate {
 namespace {
@@ -52,13 +51,8 @@ std::expected<void, std::string> validate_feed(const Feed& feed, std::string_vie
   if (!download) {
     return std::unexpected("The Companion download address is invalid.");
   }
-  if (download->scheme() != "https" && !is_on_this_computer(feed_address)) {
-    return std::unexpected("The Companion download must use HTTPS.");
-  }
-  const auto download_origin = origin_of(feed.url);
-  const auto feed_origin = origin_of(feed_address);
-  if (!download_origin || !feed_origin || *download_origin != *feed_origin) {
-    return std::unexpected(std::string(not_beside_feed));
+  if (auto refusal = refuse_download_address(*download, feed_address)) {
+    return std::unexpected(std::move(*refusal));
   }
   if (!ends_with_exe(download->pathname())) {
     return std::unexpected(std::string(not_beside_feed));
@@ -70,6 +64,18 @@ std::expected<void, std::string> validate_feed(const Feed& feed, std::string_vie
     return std::unexpected("The Companion download checksum is invalid.");
   }
   return {};
+}
+
+std::optional<std::string> refuse_download_address(const url::Url& download,
+                                                   std::string_view feed_address) {
+  if (download.scheme() != "https" && !is_on_this_computer(feed_address)) {
+    return "The Companion download must use HTTPS.";
+  }
+  const auto feed_origin = origin_of(feed_address);
+  if (!feed_origin || download.origin() != *feed_origin) {
+    return std::string(not_beside_feed);
+  }
+  return std::nullopt;
 }
 
 } // namespace palvane::selfupdate

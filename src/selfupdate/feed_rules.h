@@ -1,6 +1,7 @@
 #pragma once
 
 #include "selfupdate/feed.h"
+#include "url/url.h"
 
 #include <expected>
 #include <optional>
@@ -19,5 +20,10 @@ std::optional<std::string> origin_of(std::string_view address);
 // The rules a fetched feed must pass before anything acts on it, in order; the error is the
 // sentence of the first that fails.
 std::expected<void, std::string> validate_feed(const Feed& feed, std::string_view feed_address);
+
+// Where the download may come from, for its address and every address it is redirected to: over
+// https unless the feed is on this computer, and from the feed's own origin. The sentence when not.
+std::optional<std::string> refuse_download_address(const url::Url& download,
+                                                   std::string_view feed_address);
 
 } // namespace palvane::selfupdate

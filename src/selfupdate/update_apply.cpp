@@ -3,10 +3,12 @@
 #include "config/identity.h"
 #include "net/client.h"
 #include "selfupdate/feed_address.h"
+#include "selfupdate/feed_rules.h"
 #include "selfupdate/fetch_feed.h"
 #include "selfupdate/newer_version.h"
 #include "selfupdate/replace_and_restart.h"
 #include "updates/sha256.h"
+#include "url/url.h"
 
 #include <atomic>
 
@@ -39,16 +41,23 @@ private:
 };
 
 // The verified bytes of the executable the feed offers, or the sentence for the user.
-std::expected<std::string, std::string> download(const Feed& feed,
+std::expected<std::string, std::string> download(const Feed& feed, std::string_view feed_address,
                                                  std::chrono::milliseconds time_limit) {
-  // A longer body cannot match; reading stops one byte past the size.
-  auto sent = net::get_kept_body(feed.url, time_limit, static_cast<std::size_t>(feed.size),
-                                 config::user_agent);
+  // validate_feed judged this same parse of the address; every redirect is judged again. A longer
+  // body cannot match; reading stops one byte past the size.
+  auto sent = net::get_kept_body(url::Url::parse(feed.url).value(), time_limit,
+                                 static_cast<std::size_t>(feed.size), config::user_agent,
+                                 [feed_address = std::string(feed_address)](const url::Url& next) {
+                                   return refuse_download_address(next, feed_address);
+                                 });
   if (!sent) {
     return std::unexpected(sent.error());
   }
   net::Outcome& outcome = *sent;
   if (!outcome) {
+    if (outcome.error().reason == net::NoResponse::Reason::refused) {
+      return std::unexpected(std::move(outcome.error().description));
+    }
     return std::unexpected("Could not download the Companion update.");
   }
   if (outcome->status < 200 || outcome->status > 299) {
@@ -89,7 +98,8 @@ std::expected<void, std::string> companion_update_apply(std::string_view version
   }
   BusyClaim claim;
 
-  auto feed = fetch_feed(feed_address());
+  const std::string address = feed_address();
+  auto feed = fetch_feed(address);
   if (!feed) {
     return std::unexpected(std::move(feed.error()));
   }
@@ -103,7 +113,7 @@ std::expected<void, std::string> companion_update_apply(std::string_view version
   if (!executable) {
     return std::unexpected(std::move(executable.error()));
   }
-  auto bytes = download(*feed, download_limit);
+  auto bytes = download(*feed, address, download_limit);
   if (!bytes) {
     return std::unexpected(std::move(bytes.error()));
   }

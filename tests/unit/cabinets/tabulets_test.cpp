@@ -48,7 +48,9 @@ TEST(TabuletAddress, TheNameIsOneEncodedSegment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(tabulet_address(c.address, c.name), c.expected);
+    const auto address = tabulet_address(c.address, c.name);
+    ASSERT_TRUE(address) << address.error();
+    EXPECT_EQ(address->href(), c.expected);
   }
   EXPECT_EQ(tabulet_address("no address", "x").error(), "Enter a valid cabinet API address.");
 }

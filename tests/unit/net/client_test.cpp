@@ -2,6 +2,7 @@
 #include "net/client.h"
 #include "send_once.h"
 #include "support/loopback_server.h"
+#include "support/parsed_url.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -11,13 +12,14 @@
 
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
+using palvane::testing::parsed_url;
 using namespace std::chrono_literals;
 using palvane::net::send_once;
 
 namespace {
 
 net::Request get(std::string url) {
-  return {"GET", std::move(url), 10s};
+  return {"GET", parsed_url(std::move(url)), 10s};
 }
 
 // A server that sends a head of a 100-byte body and then nothing, until the test ends.
@@ -92,7 +94,7 @@ TEST(Client, SendsMethodBodyAndOnlyTheGivenContentType) {
       {"DELETE", std::nullopt, std::nullopt, "DELETE||(none)"},
   };
   for (const Case& c : cases) {
-    net::Request request{c.method, server.url("/echo"), 10s};
+    net::Request request{c.method, parsed_url(server.url("/echo")), 10s};
     request.body = c.body;
     if (c.content_type) {
       request.headers.add("Content-Type", *c.content_type);
@@ -135,13 +137,14 @@ TEST(Client, RefusesToSendWhatWouldBreakTheRequest) {
   cases.back().headers.add("Bad Name", "x");
   cases.push_back(get(server.url()));
   cases.back().user_agent = "agent\n";
-  cases.push_back({"GE T", server.url(), 10s});
-  cases.push_back({"GET", server.url(), 0ms});
-  cases.push_back({"GET", "not a url", 10s});
-  cases.push_back({"GET", "127.0.0.1:" + std::to_string(server.port()) + "/", 10s});
+  cases.push_back({"GE T", parsed_url(server.url()), 10s});
+  cases.push_back({"GET", parsed_url(server.url()), 0ms});
+  cases.push_back(
+      {"GET", parsed_url("ftp://127.0.0.1:" + std::to_string(server.port()) + "/"), 10s});
+  cases.push_back({"GET", parsed_url("file:///etc/passwd"), 10s});
   for (const net::Request& request : cases) {
     auto outcome = send_once(request);
-    ASSERT_FALSE(outcome) << request.method << " " << request.url;
+    ASSERT_FALSE(outcome) << request.method << " " << request.url.href();
     EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
     EXPECT_FALSE(outcome.error().description.empty());
   }
@@ -181,7 +184,7 @@ TEST(Client, KeepsABodyUpToItsCap) {
       {"HEAD", "/sized/17", net::BodyState::complete, 0},
   };
   for (const Case& c : cases) {
-    net::Request request{c.method, server.url(c.path), 10s};
+    net::Request request{c.method, parsed_url(server.url(c.path)), 10s};
     request.body_mode = net::KeepBody{cap};
     auto outcome = send_once(request);
     ASSERT_TRUE(outcome) << c.method << " " << c.path << ": " << outcome.error().description;

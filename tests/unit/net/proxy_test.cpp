@@ -1,6 +1,7 @@
 #include "net/client.h"
 #include "net/proxy.h"
 #include "support/loopback_server.h"
+#include "support/parsed_url.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
+using palvane::testing::parsed_url;
 using palvane::testing::ScopedEnv;
 using namespace std::chrono_literals;
 
@@ -128,13 +130,13 @@ TEST(Proxy, RequestsGoThroughTheProxyButLoopbackNever) {
   auto client = net::Client::create();
   ASSERT_TRUE(client) << client.error();
 
-  auto outcome = client->send({"GET", "http://example.invalid/hello?x=1", 10s});
+  auto outcome = client->send({"GET", parsed_url("http://example.invalid/hello?x=1"), 10s});
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->body.bytes, "via proxy");
 
   const std::string port = std::to_string(direct.port());
   for (const std::string& url : {direct.url("/"), "http://localhost:" + port + "/"}) {
-    outcome = client->send({"GET", url, 10s});
+    outcome = client->send({"GET", parsed_url(url), 10s});
     ASSERT_TRUE(outcome) << url << ": " << outcome.error().description;
     EXPECT_EQ(outcome->body.bytes, "direct") << url;
   }

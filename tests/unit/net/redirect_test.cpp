@@ -1,6 +1,7 @@
 #include "net/client.h"
 #include "send_once.h"
 #include "support/loopback_server.h"
+#include "support/parsed_url.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
+using palvane::testing::parsed_url;
 using namespace std::chrono_literals;
 using palvane::net::send_once;
 
@@ -27,13 +29,13 @@ TEST(Redirects, TenAreFollowedAndAnEleventhFails) {
                     });
   server.start();
 
-  auto outcome = send_once({"GET", server.url("/hop/10"), 10s});
+  auto outcome = send_once({"GET", parsed_url(server.url("/hop/10")), 10s});
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->status, 200);
   EXPECT_EQ(outcome->url, server.url("/hop/0"));
   EXPECT_EQ(outcome->body.bytes, "done");
 
-  outcome = send_once({"GET", server.url("/hop/11"), 10s});
+  outcome = send_once({"GET", parsed_url(server.url("/hop/11")), 10s});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
 }
@@ -47,7 +49,7 @@ TEST(Redirects, OnlyHttpAndHttpsAreFollowed) {
 
   for (std::string target : {"ftp://127.0.0.1/file", "file:///etc/passwd", "javascript:alert(1)",
                              "gopher://127.0.0.1/"}) {
-    auto outcome = send_once({"GET", server.url("/away?to=" + target), 10s});
+    auto outcome = send_once({"GET", parsed_url(server.url("/away?to=" + target)), 10s});
     ASSERT_FALSE(outcome) << target;
     EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
   }
@@ -63,7 +65,7 @@ TEST(Redirects, NotFollowedTheRedirectIsTheResponse) {
   server.http().Get("/target", [&](const httplib::Request&, httplib::Response&) { ++followed; });
   server.start();
 
-  net::Request request{"GET", server.url("/moved"), 10s};
+  net::Request request{"GET", parsed_url(server.url("/moved")), 10s};
   request.follow_redirects = false;
   auto outcome = send_once(request);
   ASSERT_TRUE(outcome) << outcome.error().description;
@@ -89,7 +91,7 @@ TEST(Redirects, AreFollowedWithoutWaitingForTheirBody) {
   });
   server.start();
 
-  auto outcome = send_once({"GET", server.url("/moved"), 60s});
+  auto outcome = send_once({"GET", parsed_url(server.url("/moved")), 60s});
   ASSERT_TRUE(outcome) << outcome.error().description;
   EXPECT_EQ(outcome->body.bytes, "arrived");
 }
@@ -126,7 +128,8 @@ TEST(Redirects, RewriteTheMethodAsBrowsersDo) {
       {308, "PUT", "PUT|payload|text/plain"},
   };
   for (const Case& c : cases) {
-    net::Request request{c.method, server.url("/redirect/" + std::to_string(c.status)), 10s};
+    net::Request request{c.method, parsed_url(server.url("/redirect/" + std::to_string(c.status))),
+                         10s};
     if (c.method != "HEAD") {
       request.body = "payload";
       request.headers.add("Content-Type", "text/plain");
@@ -168,7 +171,7 @@ TEST(Redirects, LeavingTheOriginDropsCredentialsAndOwnHeaders) {
       {"/to-other", "X-Keep"},
   };
   for (const auto& [path, seen] : cases) {
-    net::Request request{"GET", home.url(path), 10s};
+    net::Request request{"GET", parsed_url(home.url(path)), 10s};
     request.headers = {{"Authorization", "Bearer token"},
                        {"Proxy-Authorization", "Basic cDpx"},
                        {"Cookie", "session=1"},
@@ -193,7 +196,7 @@ TEST(Redirects, ShareOneTimeLimit) {
   });
   server.start();
 
-  auto outcome = send_once({"GET", server.url("/first"), 300ms});
+  auto outcome = send_once({"GET", parsed_url(server.url("/first")), 300ms});
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::timed_out);
 }

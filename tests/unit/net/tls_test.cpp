@@ -1,6 +1,7 @@
 #include "net/client.h"
 #include "net/trusted_roots.h"
 #include "support/loopback_server.h"
+#include "support/parsed_url.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tls_loopback.h"
@@ -13,6 +14,7 @@
 
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
+using palvane::testing::parsed_url;
 using palvane::testing::ScopedEnv;
 using palvane::testing::TempDir;
 using palvane::testing::TestAuthority;
@@ -33,7 +35,7 @@ net::Outcome send_trusting(const Roots& roots, std::string url) {
     ADD_FAILURE() << client.error();
     return std::unexpected(net::NoResponse{});
   }
-  return client->send({"GET", std::move(url), 10s});
+  return client->send({"GET", parsed_url(std::move(url)), 10s});
 }
 
 // The proxy variables unset, but for the given ones, while it lives.

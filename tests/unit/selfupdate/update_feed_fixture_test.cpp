@@ -1,6 +1,7 @@
 // The update feed server's download switches, which the update apply's tests rely on.
 #include "net/client.h"
 #include "selfupdate/feed.h"
+#include "support/parsed_url.h"
 #include "support/temp_dir.h"
 #include "support/update_feed_server.h"
 
@@ -13,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 net::Outcome get(const std::string& address, std::chrono::milliseconds limit = 10s) {
-  net::Request request("GET", address, limit);
+  net::Request request("GET", palvane::testing::parsed_url(address), limit);
   request.body_mode = net::KeepBody{1024 * 1024};
   return net::Client::create()->send(request);
 }
