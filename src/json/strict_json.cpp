@@ -1,5 +1,7 @@
 #include "json/strict_json.h"
 
+#include "text/utf8_decoder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -15,31 +17,40 @@ void append_code_escape(std::string& out, unsigned code_point) {
   out += escape;
 }
 
-// Control characters (C0, DEL and the UTF-8 form of C1) as JSON escapes, so that an error stays
-// one line of plain text whatever the input held. `quote_marks` escapes '"' and '\\' too.
-std::string escape_controls(std::string_view text, bool quote_marks) {
+void append_byte_escapes(std::string& out, std::string_view bytes) {
+  for (const char byte : bytes) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(byte));
+    out += escape;
+  }
+}
+
+// Control characters (C0, DEL and C1) as JSON escapes and bytes that are not UTF-8 as "\xff",
+// so that an error stays one line of UTF-8 text whatever the input held. `quote_marks` escapes
+// '"' and '\\' too.
+std::string escape_for_error(std::string_view input, bool quote_marks) {
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c1) {
-      append_code_escape(out, static_cast<unsigned char>(text[++i]));
-    } else if (byte == '\n') {
+  out.reserve(input.size());
+  for (std::size_t i = 0; i < input.size();) {
+    const text::DecodedCodePoint step = text::decode_utf8_at(input, i);
+    const std::string_view bytes = input.substr(i, step.length);
+    i += step.length;
+    const char32_t code = step.code_point;
+    if (!step.valid) {
+      append_byte_escapes(out, bytes);
+    } else if (code == '\n') {
       out += "\\n";
-    } else if (byte == '\r') {
+    } else if (code == '\r') {
       out += "\\r";
-    } else if (byte == '\t') {
+    } else if (code == '\t') {
       out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      append_code_escape(out, byte);
-    } else if (quote_marks && (byte == '"' || byte == '\\')) {
+    } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+      append_code_escape(out, static_cast<unsigned>(code));
+    } else if (quote_marks && (code == '"' || code == '\\')) {
       out += '\\';
-      out += text[i];
+      out += bytes;
     } else {
-      out += text[i];
+      out += bytes;
     }
   }
   return out;
@@ -70,7 +81,7 @@ public:
   }
   bool key(std::string& name) {
     if (must_be_unique(name) && !open_names_.back().insert(name).second) {
-      return fail("duplicate member \"" + escape_controls(name, true) + "\"");
+      return fail("duplicate member \"" + escape_for_error(name, true) + "\"");
     }
     pending_key_ = std::move(name);
     return true;
@@ -165,7 +176,7 @@ parse_with(std::string_view text, std::optional<std::span<const std::string_view
                                          Value::input_format_t::json, /*strict=*/true,
                                          /*ignore_comments=*/false);
   if (!complete) {
-    return std::unexpected(escape_controls(builder.error().value_or("invalid JSON"), false));
+    return std::unexpected(escape_for_error(builder.error().value_or("invalid JSON"), false));
   }
   return root;
 }

@@ -16,8 +16,8 @@ inline constexpr std::size_t max_depth = 128;
 // Reads one JSON text strictly: a duplicate member name, nesting deeper than max_depth, a leading
 // byte-order mark, a NUL byte or anything but JSON white space around the value is an error.
 // Member order is kept. The error is a one-line description of what is wrong and where; control
-// characters from the input appear in it as JSON escapes ("\n", "\u001b"), and a quoted member
-// name is written as a JSON string.
+// characters from the input appear in it as JSON escapes ("\n", "\u001b") and bytes that are not
+// UTF-8 as "\xff", and a quoted member name is written as a JSON string.
 std::expected<Value, std::string> parse_strict(std::string_view text);
 
 // The same, but a repeated member name is an error only for `unique_names` in the outermost

@@ -1,7 +1,8 @@
 // The strict JSON reader: an accepted text written compactly reads back as an equal value, no
 // accepted value nests deeper than the limit, the same value wrapped to past the limit is
-// refused, and every error is one line of text.
+// refused, and every error is one line of UTF-8 text.
 #include "fuzz_check.h"
+#include "text/utf8.h"
 
 #include "json/strict_json.h"
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 using palvane::fuzz::check;
 namespace json = palvane::json;
+namespace text = palvane::text;
 
 namespace {
 
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   if (!value) {
     check(!value.error().empty() && is_one_line(value.error()), "an error is one line",
           value.error());
+    check(text::is_valid_utf8(value.error()), "an error is UTF-8", value.error());
     return 0;
   }
   const std::size_t depth = depth_of(*value);

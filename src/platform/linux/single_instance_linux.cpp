@@ -2,11 +2,11 @@
 // private folder. A later copy that finds the lock taken connects, sends its arguments and
 // working folder as one JSON text, and waits for "ok".
 #include "platform/env.h"
+#include "platform/handover_message.h"
 #include "platform/linux/descriptor.h"
 #include "platform/single_instance.h"
 #include "platform/system_error_text.h"
 
-#include "json/strict_json.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -151,28 +151,6 @@ std::optional<std::string> read_message(int fd) {
   }
 }
 
-std::optional<Handover> parse_handover(std::string_view text) {
-  auto value = json::parse_strict(text);
-  if (!value || !value->is_object()) {
-    return std::nullopt;
-  }
-  const auto arguments = value->find("arguments");
-  const auto folder = value->find("folder");
-  if (arguments == value->end() || !arguments->is_array() || folder == value->end() ||
-      !folder->is_string()) {
-    return std::nullopt;
-  }
-  Handover handover;
-  for (const auto& argument : *arguments) {
-    if (!argument.is_string()) {
-      return std::nullopt;
-    }
-    handover.arguments.push_back(argument.get<std::string>());
-  }
-  handover.working_folder = folder->get<std::string>();
-  return handover;
-}
-
 class SocketGuard final : public InstanceGuard {
 public:
   SocketGuard(Descriptor lock, Descriptor listener, std::filesystem::path socket_path,
@@ -212,7 +190,7 @@ private:
         continue;
       }
       const auto message = read_message(peer.get());
-      const auto handover = message ? parse_handover(*message) : std::nullopt;
+      const auto handover = message ? read_handover_message(*message) : std::nullopt;
       if (!handover) {
         continue;
       }
@@ -337,10 +315,7 @@ claim_single_instance(std::string_view identifier, const Handover& mine,
     return std::unexpected(describe("cannot open", lock_path, errno));
   }
 
-  json::Value message = json::Value::object();
-  message["arguments"] = mine.arguments;
-  message["folder"] = mine.working_folder;
-  const std::string text = json::to_compact_text(message);
+  const std::string text = handover_message(mine);
 
   // The copy that holds the lock may be on its way out; until the patience is spent only its lock
   // counts, since a hand-over to it would leave no copy running.

@@ -1,3 +1,5 @@
+#include "text/utf8.h"
+
 #include "json/strict_json.h"
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-TEST(StrictJson, ErrorsAreOneLineWhateverTheInputHolds) {
+TEST(StrictJson, ErrorsAreOneLineOfUtf8WhateverTheInputHolds) {
   const std::vector<RejectCase> cases = {
       {"line feed in a duplicate name", R"({"a\nb":1,"a\nb":2})", R"(duplicate member "a\nb")"},
       {"escape in a duplicate name", R"({"\u001b[2J":1,"\u001b[2J":2})",
@@ -63,6 +65,18 @@ TEST(StrictJson, ErrorsAreOneLineWhateverTheInputHolds) {
       {"delete in a literal", "[\x7f]", "\\u007f"},
       {"raw line feed in a string", "[\"a\nb\"]", "syntax error"},
       {"carriage return and tab in a string", "[\"\r\t\"]", "syntax error"},
+      {"stray byte in a string", "[\"\xff\"]", R"(last read: '"\xff')"},
+      {"stray byte in a literal", "[tr\xff]", R"(last read: '[tr\xff')"},
+      {"stray byte after a number", "[1\xfe]", R"(last read: '1\xfe')"},
+      {"stray byte in a member name", "{\"\x80\":1}", R"(last read: '"\x80')"},
+      {"lead byte without its follower", "[\"\xc3(\"]", R"(last read: '"\xc3(')"},
+      {"sequence cut off at the end", "[\"\xe2\x82", R"(last read: '"\xe2\x82')"},
+      {"overlong form", "[\"\xc0\xaf\"]", R"(last read: '"\xc0')"},
+      {"surrogate", "[\"\xed\xa0\x80\"]", R"(last read: '"\xed\xa0')"},
+      {"past U+10FFFF", "[\"\xf4\x90\x80\x80\"]", R"(last read: '"\xf4\x90')"},
+      {"well-formed text before the stray byte", "[\"\xc3\xa9\xff\"]",
+       "last read: '\"\xc3\xa9\\xff'"},
+      {"first byte of a character outside a string", "\xc3\xa9", R"(last read: '\xc3')"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,6 +84,7 @@ TEST(StrictJson, ErrorsAreOneLineWhateverTheInputHolds) {
     ASSERT_FALSE(parsed.has_value());
     EXPECT_NE(parsed.error().find(c.error_part), std::string::npos) << parsed.error();
     EXPECT_FALSE(has_control_character(parsed.error())) << parsed.error();
+    EXPECT_TRUE(text::is_valid_utf8(parsed.error())) << parsed.error();
   }
 }
 
