@@ -437,6 +437,12 @@ TEST_F(OneReading, AnEmptyPortReachesTheDefaultPort) {
     seen.push_back(request.target);
     response.set_content(R"({"ok":true,"storage":null})", "application/json");
   });
+  // Without the library's shared port: another listener there must make the bind fail, not
+  // take half of the requests.
+  default_port.set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   if (!default_port.bind_to_port("127.0.0.1", 80)) {
     GTEST_SKIP() << "port 80 on loopback is taken or needs rights this run does not have";
   }
