@@ -16,6 +16,7 @@
 #include "coreinstall/release_manifest.h"
 #include "coreinstall/release_unpack.h"
 #include "net/client.h"
+#include "platform/exit_gate.h"
 #include "platform/file_moves.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
@@ -168,6 +169,9 @@ Answer install_core(const InstallProgress& progress, std::string_view node_dist_
 }
 
 Answer core_install(const InstallProgress& progress, std::string_view node_dist_base) {
+  if (platform::exit_decided()) {
+    return std::unexpected(std::string(closing_refusal));
+  }
   const auto hold = CoreBusyHold::try_take();
   if (!hold) {
     return std::unexpected(std::string(kInstallBusy));

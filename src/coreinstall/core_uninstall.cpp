@@ -11,6 +11,7 @@
 #include "coreinstall/delete_within.h"
 #include "coreinstall/junction_switch.h"
 #include "coreinstall/system_tool.h"
+#include "platform/exit_gate.h"
 #include "platform/file_kind.h"
 #include "platform/file_moves.h"
 #include "platform/file_tree.h"
@@ -188,6 +189,9 @@ Answer uninstall_core(bool remove_data) {
 Answer core_uninstall(bool remove_data, const std::optional<std::string>& confirm) {
   if (remove_data && confirm != "DELETE") {
     return std::unexpected("Type DELETE to confirm deleting the cabinet.");
+  }
+  if (platform::exit_decided()) {
+    return std::unexpected(std::string(closing_refusal));
   }
   const auto hold = CoreBusyHold::try_take();
   if (!hold) {

@@ -16,6 +16,7 @@
 #include "coreinstall/release_manifest.h"
 #include "coreinstall/release_unpack.h"
 #include "coreinstall/service_api_rewrite.h"
+#include "platform/exit_gate.h"
 #include "platform/file_kind.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
@@ -198,6 +199,11 @@ Applied apply(std::string_view endpoint, std::string_view version) {
     return std::unexpected(plan.error());
   }
 
+  // From here until Core answers again, or the rollback has ended, an exit waits.
+  const auto uncut = platform::UncutSpan::begin();
+  if (!uncut) {
+    return std::unexpected(std::string(closing_refusal));
+  }
   stop_core(plan->service, plan->address);
   const std::filesystem::path junction = plan->service.home / "lib" / "current";
   // Read before the switch: a failed switch may already have removed the junction.
@@ -233,6 +239,9 @@ Applied apply(std::string_view endpoint, std::string_view version) {
 
 std::expected<CoreUpdateStatus, std::string> core_update_apply(std::string_view endpoint,
                                                                std::string_view version) {
+  if (platform::exit_decided()) {
+    return std::unexpected(std::string(closing_refusal));
+  }
   const auto hold = CoreBusyHold::try_take();
   if (!hold) {
     return std::unexpected("An update is already being applied.");

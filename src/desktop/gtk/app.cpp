@@ -7,12 +7,14 @@
 #include "desktop/gtk/monitors.h"
 #include "desktop/gtk/page_origin.h"
 #include "desktop/gtk/web_context.h"
+#include "platform/exit_gate.h"
 #include "shell/bridge.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
+#include <thread>
 
 namespace palvane::desktop::gtk {
 
@@ -150,7 +152,12 @@ shell::ShellWindow* GtkShell::find_window(std::string_view label) {
 
 void GtkShell::exit(int code) {
   exit_code_ = code;
-  gtk_main_quit();
+  // The loop goes on serving work that must not be cut (its progress, its answer) until it ends;
+  // nothing new of that kind starts meanwhile.
+  std::thread([] {
+    platform::decide_exit_and_wait();
+    on_main_thread([] { gtk_main_quit(); });
+  }).detach();
 }
 
 void GtkShell::request_exit() {

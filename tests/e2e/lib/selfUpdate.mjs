@@ -71,7 +71,7 @@ export async function exitRecorder(copy, folder) {
   const record = path.join(folder, "exit-code");
   await writeFile(
     binary,
-    `#!/bin/sh\n'${copy.executable}' "$@"\ncode=$?\necho "$code" >'${record}.part'\nmv '${record}.part' '${record}'\nexit "$code"\n`,
+    `#!/bin/sh\n'${copy.executable}' "$@"\ncode=$?\necho "$code" >'${record}.part'\n/bin/mv '${record}.part' '${record}'\nexit "$code"\n`,
     { mode: 0o755 },
   );
   const ended = () => readFile(record, "utf8").then((text) => ({ code: Number(text) }), () => null);
