@@ -19,12 +19,16 @@ bool is_addon_id(std::string_view addon) {
   });
 }
 
-std::expected<json::Value, std::string> send_addon_request(const net::Request& request,
-                                                           bool listing) {
+std::expected<json::Value, std::string> send_addon_request(net::Request request, bool listing) {
   const auto client = new_cabinet_client();
   if (!client) {
     return std::unexpected(client.error());
   }
+  // Any reply may carry the add-on's own error text, except those answered by status alone.
+  request.body_mode =
+      net::KeepBody{cabinet_body_cap, [listing](int status) {
+                      return status != 401 && status != 403 && !(status == 404 && listing);
+                    }};
   return judge_addon_reply(client->send(request), listing);
 }
 

@@ -9,7 +9,10 @@ net::Request cabinet_request(std::string method, url::Url url) {
   net::Request request(std::move(method), std::move(url), cabinet_time_limit);
   request.follow_redirects = false;
   request.user_agent.reset();
-  request.body_mode = net::KeepBody{cabinet_body_cap};
+  // Only a 2xx reply's body means anything; another's is never waited for.
+  request.body_mode = net::KeepBody{cabinet_body_cap, [](int status) {
+                                      return status >= 200 && status <= 299;
+                                    }};
   return request;
 }
 

@@ -14,7 +14,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Why the hop was ended on purpose (libcurl then reports a write error).
-enum class Stop { none, redirect, head_only, too_long, sink, head_declined };
+enum class Stop { none, redirect, head_only, too_long, sink, head_declined, unclear_length };
 
 struct Transfer {
   Transfer(CURL* easy, const HopRequest& request)
@@ -53,7 +53,28 @@ std::optional<unsigned long long> content_length(const Headers& headers) {
   return length;
 }
 
+// libcurl would take the digits that lead "1000abc", or one of two lengths that differ; such a
+// body's end is anybody's guess.
+bool has_unclear_length(const std::vector<Header>& fields) {
+  std::optional<std::string_view> first;
+  for (const Header& field : fields) {
+    if (!same_name(field.name, "Content-Length")) {
+      continue;
+    }
+    const std::string_view value = field.value;
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos ||
+        (first && *first != value)) {
+      return true;
+    }
+    first = value;
+  }
+  return false;
+}
+
 Stop stop_at_head(const Transfer& transfer, const Headers& headers) {
+  if (has_unclear_length(transfer.fields)) {
+    return Stop::unclear_length;
+  }
   if (transfer.request.follow_redirects && is_followed_redirect(transfer.status)) {
     if (auto location = headers.find("Location"); location && !location->empty()) {
       return Stop::redirect;
@@ -68,8 +89,11 @@ Stop stop_at_head(const Transfer& transfer, const Headers& headers) {
   // A HEAD reply, a 204 and a 304 announce a length but carry no body.
   bool bodiless =
       transfer.request.send.method == "HEAD" || transfer.status == 204 || transfer.status == 304;
-  if (auto* keep = std::get_if<KeepBody>(&transfer.request.body_mode); keep && !bodiless) {
-    if (auto length = content_length(headers); length && *length > keep->cap) {
+  if (auto* keep = std::get_if<KeepBody>(&transfer.request.body_mode)) {
+    if (keep->wanted && !keep->wanted(transfer.status)) {
+      return Stop::head_declined;
+    }
+    if (auto length = content_length(headers); length && !bodiless && *length > keep->cap) {
       return Stop::too_long;
     }
   }
@@ -198,6 +222,8 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
 
   set(CURLOPT_ERRORBUFFER, errors);
   set(CURLOPT_NOSIGNAL, 1L);
+  // A name lookup that stalls is left to end on its own thread, so that no limit waits for it.
+  set(CURLOPT_QUICK_EXIT, 1L);
   set(CURLOPT_URL, transfer.address.c_str());
   // The serialisation has its dot segments resolved already; libcurl must not read it again.
   set(CURLOPT_PATH_AS_IS, 1L);
@@ -257,6 +283,9 @@ Hop conclude(Transfer& transfer, CURLcode result, const char* errors) {
   switch (transfer.stop) {
   case Stop::redirect:
     return {std::move(response), true};
+  case Stop::unclear_length:
+    return {std::unexpected(
+        NoResponse{NoResponse::Reason::failed, "The server sent an unclear Content-Length."})};
   case Stop::head_only:
   case Stop::head_declined:
     body.state = BodyState::not_read;

@@ -17,6 +17,9 @@ namespace palvane::net {
 // Keep the body in memory; a longer body is not kept and counts as too long.
 struct KeepBody {
   std::size_t cap;
+  // Whether the body of a reply with this final status is read at all (unset: always). A body
+  // nobody reads is not waited for.
+  std::function<bool(int status)> wanted = nullptr;
 };
 
 // Hand the body to a sink chunk by chunk; the sink returns false to stop the transfer.

@@ -1,6 +1,7 @@
 #include "net/ca_bundle.h"
 #include "net/client.h"
 #include "send_once.h"
+#include "support/canned_reply_server.h"
 #include "support/loopback_server.h"
 #include "support/parsed_url.h"
 
@@ -387,4 +388,38 @@ TEST(Client, ServesManyThreadsAtOnce) {
     thread.join();
   }
   EXPECT_EQ(answered, 8);
+}
+
+// A length libcurl would read only in part, or one of two, leaves the body's end unknown: no
+// response, before any of the body is handed on.
+TEST(Client, RefusesAReplyWhoseLengthIsUnclear) {
+  struct Row {
+    std::string lengths;
+    bool accepted;
+  };
+  const std::vector<Row> rows{
+      {"Content-Length: 4abc\r\n", false}, {"Content-Length: 4\r\nContent-Length: 5\r\n", false},
+      {"Content-Length: +4\r\n", false},   {"Content-Length: -4\r\n", false},
+      {"Content-Length:\r\n", false},      {"Content-Length: 4\r\nContent-Length: 4\r\n", true},
+      {"Content-Length: 4\r\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lengths);
+    palvane::testing::CannedReplyServer server("HTTP/1.1 200 OK\r\n" + row.lengths +
+                                               "Connection: close\r\n\r\nabcd");
+    std::string streamed;
+    net::Request request = get(server.url());
+    request.body_mode = net::StreamBody{[&](std::string_view chunk) {
+      streamed.append(chunk);
+      return true;
+    }};
+    const auto outcome = send_once(request);
+    EXPECT_EQ(outcome.has_value(), row.accepted);
+    if (row.accepted) {
+      EXPECT_EQ(streamed, "abcd");
+    } else {
+      EXPECT_EQ(outcome.error().reason, net::NoResponse::Reason::failed);
+      EXPECT_EQ(streamed, "");
+    }
+  }
 }
