@@ -113,6 +113,11 @@ Answer install_core(const InstallProgress& progress, std::string_view node_dist_
     return std::unexpected(manifest.error());
   }
 
+  // Refused here rather than after the downloads and the unpacking that it would waste.
+  if (auto refused = refuse_junction(home / "lib" / "current", home / "lib" / manifest->version)) {
+    return std::unexpected(std::move(*refused));
+  }
+
   emit_install_progress(progress, "Looking for Node.js…");
   const auto node = choose_node(home, *manifest, progress, node_dist_base);
   if (!node) {

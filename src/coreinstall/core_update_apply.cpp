@@ -97,8 +97,12 @@ std::expected<Plan, std::string> check_and_prepare(std::string_view endpoint,
   }
 
   Plan plan{address->text(), std::string(version), std::move(**service), manifest->version};
-  plan.previous = probe_core_version(plan.address);
   const std::filesystem::path lib = plan.service.home / "lib";
+  // Refused before anything is unpacked or Core is stopped.
+  if (auto refused = refuse_junction(lib / "current", lib / plan.version)) {
+    return std::unexpected(std::move(*refused));
+  }
+  plan.previous = probe_core_version(plan.address);
   std::error_code error;
   std::filesystem::create_directories(lib, error);
   if (error) {
@@ -124,6 +128,14 @@ std::expected<Plan, std::string> check_and_prepare(std::string_view endpoint,
   return plan;
 }
 
+// A system text put before a sentence of ours: its own full stop, where it has one, is the end.
+std::string ending_sentence(std::string text) {
+  if (!text.ends_with('.')) {
+    text += '.';
+  }
+  return text;
+}
+
 // What stood at lib\current before the switch.
 struct JunctionBefore {
   platform::FileKind kind = platform::FileKind::absent;
@@ -144,10 +156,14 @@ std::expected<void, std::string> put_junction_back(const std::filesystem::path& 
   const platform::FileKind now = platform::entry_kind(junction);
   const bool unchanged = now == before.kind && (now != platform::FileKind::link ||
                                                 junction_target(junction) == before.target);
+  if (unchanged) {
+    return {};
+  }
   const bool restorable = before.kind == platform::FileKind::absent ||
                           (before.kind == platform::FileKind::link && before.target);
-  if (unchanged || !restorable) {
-    return {};
+  if (!restorable) {
+    return std::unexpected(
+        fmt::format("where {} pointed before could not be read", platform::display_text(junction)));
   }
   if (auto restored = switch_junction(junction, before.target); !restored) {
     return std::unexpected(restored.error());
@@ -161,9 +177,8 @@ std::string switch_failed(std::string_view failure, const std::filesystem::path&
   const auto restored = put_junction_back(junction, before);
   (void)start_core_task();
   if (!restored) {
-    return fmt::format(
-        "{} Restoring the previous release failed too: {}. Re-run `palvane install`.", failure,
-        restored.error());
+    return fmt::format("{} Restoring the previous release failed too: {} Re-run `palvane install`.",
+                       failure, ending_sentence(restored.error()));
   }
   return fmt::format("{} Core was restarted unchanged.", failure);
 }
@@ -181,8 +196,8 @@ std::string roll_back(const Plan& plan, const std::filesystem::path& junction,
   (void)start_core_task();
   const auto running = wait_for_core(std::nullopt, kRollbackWait, plan.address);
   if (rollback_error) {
-    return fmt::format("Core v{} did not start and rollback failed: {}. Re-run `palvane install`.",
-                       plan.version, *rollback_error);
+    return fmt::format("Core v{} did not start and rollback failed: {} Re-run `palvane install`.",
+                       plan.version, ending_sentence(*rollback_error));
   }
   if (running) {
     return fmt::format("Core v{} did not start; rolled back to v{}.", plan.version, *running);

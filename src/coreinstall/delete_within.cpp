@@ -118,7 +118,12 @@ bool is_root_folder(std::string_view folder, platform::PathFlavour flavour) {
 
 std::expected<void, std::string> delete_within(const std::filesystem::path& path,
                                                const std::filesystem::path& root) {
-  if (platform::entry_kind(path) == platform::FileKind::absent) {
+  const auto kind = platform::inspect_entry(path);
+  if (!kind) {
+    return std::unexpected(
+        fmt::format("Cannot delete {}: {}", platform::display_text(path), kind.error()));
+  }
+  if (*kind == platform::FileKind::absent) {
     return {};
   }
   const std::filesystem::path absolute_path = absolute_or_given(path);

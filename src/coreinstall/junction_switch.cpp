@@ -52,6 +52,16 @@ std::optional<std::filesystem::path> junction_target(const std::filesystem::path
   return platform::path_of_text(without_verbatim_prefix(platform::argument_text(*target)));
 }
 
+std::optional<std::string> refuse_junction(const std::filesystem::path& junction,
+                                           const std::filesystem::path& target) {
+  if (mklink_line(junction, target)) {
+    return std::nullopt;
+  }
+  return fmt::format(
+      "Cannot point {} at {}: a path holds %, !, ^, a double quote or a control character.",
+      platform::display_text(junction), platform::display_text(target));
+}
+
 std::expected<std::optional<std::filesystem::path>, std::string>
 switch_junction(const std::filesystem::path& junction,
                 const std::optional<std::filesystem::path>& target) {
@@ -59,9 +69,7 @@ switch_junction(const std::filesystem::path& junction,
   if (target) {
     line = mklink_line(junction, *target);
     if (!line) {
-      return std::unexpected(fmt::format(
-          "Cannot point {} at {}: a path holds %, !, ^, a double quote or a control character.",
-          platform::display_text(junction), platform::display_text(*target)));
+      return std::unexpected(*refuse_junction(junction, *target));
     }
   }
 

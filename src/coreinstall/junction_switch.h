@@ -16,6 +16,12 @@ std::string without_verbatim_prefix(std::string_view target);
 // when there is none or it cannot be read.
 std::optional<std::filesystem::path> junction_target(const std::filesystem::path& junction);
 
+// The sentence that refuses pointing the junction at the target when cmd.exe would act on a
+// character of either path inside quotes; nothing when the junction can be made. Known before
+// anything is downloaded, stopped or unpacked, as the paths are.
+std::optional<std::string> refuse_junction(const std::filesystem::path& junction,
+                                           const std::filesystem::path& target);
+
 // Removes the junction and, given a target, makes it again with mklink /J pointing there.
 // Answers the junction's previous target (none when there was no junction or it could not be
 // read), so that a caller can point it back. A real folder, a file or another kind of reparse

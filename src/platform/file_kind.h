@@ -1,6 +1,8 @@
 #pragma once
 
+#include <expected>
 #include <filesystem>
+#include <string>
 
 namespace palvane::platform {
 
@@ -15,6 +17,10 @@ enum class FileKind {
 
 // The kind of the entry itself: a link at the path is not followed.
 FileKind entry_kind(const std::filesystem::path& path);
+
+// The kind of the entry itself, where only "does not exist" counts as absent: a path that cannot
+// be looked at (no access, a name too long) is an error with the system's text.
+std::expected<FileKind, std::string> inspect_entry(const std::filesystem::path& path);
 
 // The kind of what the path leads to, links followed; a broken link is absent. Never
 // FileKind::link.

@@ -89,3 +89,23 @@ for (const { name, release, faults, error, nothingStaged } of cases) {
     }
   });
 }
+
+// A home the junction command cannot carry is refused before anything is downloaded or unpacked.
+test("a Core home holding % is refused before the download", async () => {
+  await world.release.clearFaults();
+  await world.release.publish({ version: "1.5.6" });
+  await world.release.clearLog();
+  const home = path.join(world.profile, "100% Palvane");
+  const { answer } = await world.invoke("core_install", {}, { env: { PALVANE_HOME: home } });
+  const lib = path.join(home, "lib");
+  assert.deepEqual(answer, {
+    ok: false,
+    error: `Cannot point ${lib}/current at ${lib}/1.5.6: a path holds %, !, ^, a double quote or a control character.`,
+  });
+  assert.deepEqual(
+    (await world.release.log()).map(({ path: requested }) => requested),
+    ["/channel/manifest.json"],
+  );
+  assert.deepEqual(await readdir(home).catch((error) => error.code), "ENOENT");
+  assert.equal(world.taskExists(), false);
+});

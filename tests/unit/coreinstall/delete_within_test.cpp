@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace palvane::coreinstall {
@@ -164,6 +165,33 @@ TEST(DeleteWithin, ReportsAFailedRemovalKeepingWhatWentBefore) {
   EXPECT_EQ(platform::entry_kind(root / "tree" / "stuck" / "file.txt"), FileKind::regular_file);
   for (const fs::path& gone : before) {
     EXPECT_EQ(platform::entry_kind(gone), FileKind::absent) << gone;
+  }
+}
+
+// Only a path that does not exist is nothing to delete; one that cannot be looked at is a failure,
+// never a success that leaves it standing.
+TEST(DeleteWithin, TellsAMissingPathFromOneItCannotInspect) {
+  testing::TempDir dir;
+  const fs::path root = dir.path() / "root";
+  write_file(root / "a file");
+  const std::string too_long(300, 'n');
+  struct Row {
+    fs::path path;
+    std::optional<std::string> error;
+  };
+  const std::vector<Row> rows{
+      {root / "missing", std::nullopt},
+      {root / "a file" / "below a file", std::nullopt},
+      {root / too_long,
+       "Cannot delete " + (root / too_long).string() + ": File name too long (os error 36)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.string().substr(0, 80));
+    const auto deleted = delete_within(row.path, root);
+    EXPECT_EQ(deleted.has_value(), !row.error);
+    if (row.error) {
+      EXPECT_EQ(deleted.error(), *row.error);
+    }
   }
 }
 
