@@ -125,7 +125,9 @@ std::expected<ServiceScript, std::string> read_service_script(std::string_view b
   const auto named_home = home_of(lines);
   const auto home =
       named_home ? std::optional(platform::path_of_text(*named_home)) : home_above(script);
-  if (!home) {
+  // A relative home would be read against the Companion's own working folder, which the task
+  // never runs in; where the task's own folder is unknown, so is the home.
+  if (!home || !home->is_absolute()) {
     return std::unexpected(std::string(kHomeNotLocated));
   }
   return ServiceScript{platform::path_of_text(*api_module), *home};

@@ -54,6 +54,9 @@ TEST(ReadServiceScript, ReadsTheApiAndEnvLinesAsCoreWritesThem) {
       {"only the first ENV line", "const API = \"/a.mjs\";\nconst ENV = 1;\n" + kEnv,
        api("/a.mjs", "/home/a/.palvane")},
       {"ENV before API", kEnv + "\nconst API = \"/a.mjs\";", api("/a.mjs", "/d/Core")},
+      {"a relative PALVANE_HOME",
+       "const API = \"/a.mjs\";\nconst ENV = { ...process.env, ...{\"PALVANE_HOME\":\"d/Core\"} };",
+       std::unexpected(std::string(kHomeNotLocated))},
       {"more variables, spaces inside",
        "const API = \"/a.mjs\";\nconst ENV = {  ...process.env, ...  { \"NO_COLOR\": \"1\", "
        "\"PALVANE_HOME\": \"/d/Core\" }   }; ",
@@ -76,8 +79,8 @@ TEST(ReadServiceScript, LocatesTheHomeTwoFoldersAboveTheScriptOrFails) {
       {"/service/x.mjs", std::filesystem::path("/")},
       {"/x.mjs", not_located}, // a script in a root folder
       {"x.mjs", not_located},
-      {"service/x.mjs", not_located}, // the empty path names no folder
-      {"core/service/x.mjs", std::filesystem::path("core")},
+      {"service/x.mjs", not_located},      // the empty path names no folder
+      {"core/service/x.mjs", not_located}, // never the Companion's own working folder
   };
   for (const auto& c : cases) {
     const auto read = read_service_script(text, c.script);
