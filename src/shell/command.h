@@ -30,7 +30,7 @@ struct CommandContext {
 };
 
 enum class RunsOn {
-  main_thread, // inside the dispatch call, blocking the event loop while it runs
+  main_thread, // inside the dispatch call, on the event loop: window work only, never a wait
   task,        // as a task of its own on the shared task runtime
 };
 

@@ -48,11 +48,13 @@ CommandResult sentence(std::expected<std::string, std::string> result) {
 std::span<const Command> command_table() {
   using cabinets::Credential;
   static const std::vector<Command> table = {
+      // Only window work runs on the event loop; whatever may wait (a child process, the
+      // credential store, files, the network) is a task, so the panel and tray never freeze.
       make_command("hide_panel", RunsOn::main_thread, std::tuple{},
                    [](const CommandContext& context) -> CommandResult {
                      return hide_panel(context.window);
                    }),
-      make_command("open_console", RunsOn::main_thread, std::tuple{arg::text("endpoint")},
+      make_command("open_console", RunsOn::task, std::tuple{arg::text("endpoint")},
                    [](const CommandContext&, const std::string& endpoint) -> CommandResult {
                      return open_console(endpoint);
                    }),
@@ -60,11 +62,11 @@ std::span<const Command> command_table() {
                    [](const CommandContext&, const std::string& endpoint) -> CommandResult {
                      return cabinets::to_json(cabinets::palvane_health(endpoint));
                    }),
-      make_command("forget_cabinet", RunsOn::main_thread,
+      make_command("forget_cabinet", RunsOn::task,
                    std::tuple{arg::text("id"), arg::text("endpoint")},
                    [](const CommandContext&, const std::string& id, const std::string& endpoint)
                        -> CommandResult { return answer(cabinets::forget_cabinet(id, endpoint)); }),
-      make_command("core_layout", RunsOn::main_thread, std::tuple{},
+      make_command("core_layout", RunsOn::task, std::tuple{},
                    [](const CommandContext&) -> CommandResult {
                      return coreinstall::to_json(coreinstall::core_layout());
                    }),
@@ -126,7 +128,7 @@ std::span<const Command> command_table() {
                    [](const CommandContext&, const std::string& endpoint) -> CommandResult {
                      return cabinets::stop_sharing(endpoint);
                    }),
-      make_command("agent_status", RunsOn::main_thread, std::tuple{},
+      make_command("agent_status", RunsOn::task, std::tuple{},
                    [](const CommandContext&) -> CommandResult {
                      return agents::to_json(agents::agent_status_report());
                    }),
