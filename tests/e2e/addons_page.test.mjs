@@ -111,7 +111,8 @@ e2eTest("Core on this PC: an install moves its bar read by read to On, home foll
   assert.deepEqual([...widths].sort((a, b) => a - b), widths, "the bar never moves back");
   for (const step of seen) {
     assert.equal(step.indeterminate, false);
-    assert.match(step.line, /^Downloading the model… · \d+ MB of 94 MB$/);
+    // The install's own answer comes before any byte: it reads 0 B.
+    assert.match(step.line, /^Downloading the model… · (0 B|\d+ MB) of 94 MB$/);
   }
   const done = await addonsShown(driver);
   assert.deepEqual(cardNamed(done, SEARCH).lines, [

@@ -12,6 +12,7 @@ import { ConnectionForm } from "./pages/ConnectionForm";
 import { HomePage } from "./pages/HomePage";
 import { SettingsPage } from "./pages/SettingsPage";
 import { TabuletPage } from "./pages/TabuletPage";
+import { AgentScan } from "./lib/agentScan";
 import { type CabinetState, loadCabinetState, loadLocalState } from "./lib/cabinetState";
 import { call } from "./lib/commands";
 import { type Connection, isLocal, LOCAL_ENDPOINT, onThisPc } from "./lib/connections";
@@ -27,6 +28,7 @@ import {
   loadConnections,
   saveConnections,
   saveSelection,
+  setAsideUnreadable,
   storedActiveId,
 } from "./lib/storage";
 import { subscribe } from "./lib/subscription";
@@ -61,7 +63,11 @@ function withStore(action: (storage: Storage) => void): void {
 export function App() {
   const [connections, setConnections] = useState<Connection[]>(() => {
     const storage = store();
-    return storage ? loadConnections(storage, () => crypto.randomUUID()) : [];
+    if (!storage) {
+      return [];
+    }
+    withStore(setAsideUnreadable);
+    return loadConnections(storage, () => crypto.randomUUID());
   });
   const [activeId, setActiveId] = useState(() => {
     const storage = store();
@@ -129,13 +135,29 @@ export function App() {
     [selectCabinet],
   );
 
+  // A form left while it checked: its answer is stored without leaving the page the user went on
+  // to. Not over an entry saved or removed since the form opened, nor as a second entry for a
+  // cabinet entered again meanwhile; the credential saved for a dropped answer is forgotten.
+  const keepConnection = useCallback((record: Connection, opened: Connection | undefined) => {
+    const list = connectionsRef.current;
+    const current = list.find((entry) => entry.id === record.id);
+    const enteredAgain = !opened && list.some((entry) => entry.endpoint === record.endpoint && entry.name === record.name);
+    if (current === opened && !enteredAgain) {
+      setConnections([...list.filter((entry) => entry.id !== record.id), record]);
+    } else if (!current) {
+      call("forget_cabinet", { id: record.id, endpoint: record.endpoint }).catch(() => undefined);
+    }
+  }, []);
+
+  // The entry goes whatever the credential store says: an address that the native rule refuses
+  // holds no credential, and the entry could not be removed otherwise.
   const forgetConnection = useCallback(
     async (connection: Connection) => {
+      let refusal = "";
       try {
         await call("forget_cabinet", { id: connection.id, endpoint: connection.endpoint });
       } catch (failure) {
-        dispatch({ type: "failed", error: errorText(failure) });
-        return;
+        refusal = errorText(failure);
       }
       const rest = connectionsRef.current.filter((entry) => entry.id !== connection.id);
       setConnections(rest);
@@ -148,12 +170,15 @@ export function App() {
         }
       }
       dispatch({ type: "forgotten" });
+      if (refusal) {
+        dispatch({ type: "failed", error: refusal });
+      }
     },
     [activeId, selectCabinet],
   );
 
   const useThisPc = useCallback(
-    async (target: PageId = "cabinet") => {
+    async (from: PageId, target: PageId) => {
       dispatch({ type: "clearError" });
       try {
         await call("connect_cabinet", { id: "local", endpoint: LOCAL_ENDPOINT, auth: null, keepCredentials: false });
@@ -163,21 +188,21 @@ export function App() {
       }
       setConnections((list) => (list.some((entry) => entry.endpoint === LOCAL_ENDPOINT) ? list : [...list, { ...onThisPc }]));
       selectCabinet(onThisPc);
-      dispatch({ type: "localConnected", page: target });
+      dispatch({ type: "localConnected", from, page: target });
     },
     [selectCabinet],
   );
 
-  const scanAgents = useCallback(async () => {
-    setAgentsBusy(true);
-    try {
-      setAgents(await call("agent_status", {}));
-    } catch (failure) {
-      dispatch({ type: "failed", error: errorText(failure) });
-    } finally {
-      setAgentsBusy(false);
-    }
-  }, []);
+  const agentScan = useMemo(
+    () =>
+      new AgentScan(() => call("agent_status", {}), {
+        busy: setAgentsBusy,
+        agents: setAgents,
+        failed: (error) => dispatch({ type: "failed", error }),
+      }),
+    [],
+  );
+  const scanAgents = useCallback(() => void agentScan.run(), [agentScan]);
 
   const dismissPanel = useCallback(async () => {
     try {
@@ -294,7 +319,7 @@ export function App() {
               scanAgents();
             }}
             openAddons={() => dispatch({ type: "open", page: "addons" })}
-            useThisPc={() => useThisPc()}
+            useThisPc={() => useThisPc("home", "cabinet")}
             connectAnother={() => openConnectionForm(false)}
             openSetting={() => openSettings("search-by-meaning")}
           />
@@ -327,6 +352,7 @@ export function App() {
             initial={editing}
             cloud={formCloud}
             save={saveConnection}
+            keep={keepConnection}
             cancel={() => dispatch({ type: "back" })}
           />
         )}
@@ -347,7 +373,7 @@ export function App() {
             localSnapshot={localConnection ? states[localConnection.id]?.snapshot : localState?.snapshot}
             coreUpdate={coreUpdate}
             setCoreUpdate={setCoreUpdate}
-            addLocal={() => useThisPc("settings")}
+            addLocal={() => useThisPc("settings", "settings")}
             openAddons={() => dispatch({ type: "browseAddons" })}
             changed={refreshAll}
             focus={settingsSection}

@@ -1,8 +1,9 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { App } from "../src/App";
-import { ACTIVE_KEY, CONNECTIONS_KEY, ENDPOINT_KEY } from "../src/lib/storage";
+import { ACTIVE_KEY, CONNECTIONS_KEY, ENDPOINT_KEY, UNREADABLE_CONNECTIONS_KEY } from "../src/lib/storage";
+import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
 
 let shell: FakeShell;
@@ -300,5 +301,176 @@ describe("App pages of a Tabulet and of the agents", () => {
     await waitFor(() => expect(screen.getByRole("button", { name: "Rescan agents" })).toHaveProperty("disabled", false));
     expect(screen.getByRole("button", { name: /^Codex/ }).textContent).toBe("CodexNot found");
     expect(screen.getByRole("button", { name: "Home" })).toBeTruthy();
+  });
+});
+
+describe("App keeps the user's work when answers come late", () => {
+  const type = (label: string, value: string) => fireEvent.input(screen.getByLabelText(label), { target: { value } });
+  const submit = () => fireEvent.submit(document.querySelector("form.connection-form")!);
+  const title = () => screen.getByRole("heading", { level: 1 }).textContent;
+  const saved = () => JSON.parse(localStorage.getItem(CONNECTIONS_KEY) ?? "[]") as Record<string, unknown>[];
+  // Settles every answer given so far and what the page does with it.
+  const flush = () => act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
+
+  function newForm(name: string, endpoint: string) {
+    fireEvent.click(screen.getByRole("button", { name: "Palvane home" }));
+    if (screen.queryByRole("button", { name: /^Connect to another computer/ })) {
+      fireEvent.click(screen.getByRole("button", { name: /^Connect to another computer/ }));
+    } else {
+      fireEvent.click(screen.getByRole("button", { name: /^Cabinets/ }));
+      fireEvent.click(screen.getByRole("button", { name: "Connect another cabinet" }));
+    }
+    type("Name", name);
+    type("API address", endpoint);
+  }
+
+  it("a new connection's form left while it checks: a late success is saved where the user is, a late failure drops", async () => {
+    const attempts = [deferred<unknown>(), deferred<unknown>(), deferred<unknown>()];
+    shell.answers.set("connect_cabinet", () => attempts[shell.callsOf("connect_cabinet").length - 1]!.promise);
+    render(<App />);
+    newForm("Lab", "http://10.0.0.9:7437");
+    submit();
+    fireEvent.click(screen.getByRole("button", { name: "Cabinets" }));
+    newForm("Attic", "http://10.0.0.8:7437");
+    submit();
+    fireEvent.click(screen.getByRole("button", { name: "Cabinets" }));
+    newForm("Shed", "");
+    expect(shell.callsOf("connect_cabinet").map((args) => args.endpoint)).toEqual(["http://10.0.0.9:7437", "http://10.0.0.8:7437"]);
+
+    attempts[1]!.reject("Connection refused.");
+    attempts[0]!.resolve(snapshotOk);
+    await waitFor(() => expect(saved().map((entry) => entry.name)).toEqual(["Lab"]));
+    await flush();
+    expect(title()).toBe("Connect a cabinet");
+    expect((screen.getByLabelText("Name") as HTMLInputElement).value).toBe("Shed");
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(saved()).toEqual([{ id: shell.callsOf("connect_cabinet")[0]!.id, name: "Lab", endpoint: "http://10.0.0.9:7437", kind: "memory", authenticated: false }]);
+  });
+
+  it.each([
+    ["an edit saved again through a new form meanwhile: the older answer does not overwrite it", "edit"],
+    ["the same cabinet entered again in a new form meanwhile: no second entry, and its credential is forgotten", "again"],
+  ])("%s", async (_, way) => {
+    const late = deferred<unknown>();
+    shell.answers.set("connect_cabinet", () => (shell.callsOf("connect_cabinet").length === 1 ? late.promise : snapshotOk));
+    shell.answers.set("forget_cabinet", () => null);
+    if (way === "edit") {
+      seed([desk]);
+    }
+    render(<App />);
+    if (way === "edit") {
+      openCabinet("Desk");
+      fireEvent.click(screen.getByRole("button", { name: "Edit connection" }));
+      type("Name", "Desk A");
+      submit();
+      fireEvent.click(screen.getByRole("button", { name: "Cabinet" }));
+      fireEvent.click(screen.getByRole("button", { name: "Edit connection" }));
+      type("Name", "Desk B");
+    } else {
+      newForm("Lab", "http://10.0.0.9:7437");
+      fireEvent.change(screen.getByLabelText("Authentication"), { target: { value: "bearer" } });
+      type("Cabinet token", "tok-1");
+      submit();
+      fireEvent.click(screen.getByRole("button", { name: "Cabinets" }));
+      newForm("Lab", "http://10.0.0.9:7437");
+    }
+    submit();
+    const kept = way === "edit" ? "Desk B" : "Lab";
+    await waitFor(() => expect(title()).toBe(kept));
+    const [first, second] = shell.callsOf("connect_cabinet");
+    late.resolve(snapshotOk);
+    await flush();
+    expect(title()).toBe(kept);
+    expect(saved().map((entry) => [entry.id, entry.name])).toEqual([[second!.id, kept]]);
+    expect(shell.callsOf("forget_cabinet")).toEqual(way === "edit" ? [] : [{ id: first!.id, endpoint: "http://10.0.0.9:7437" }]);
+  });
+
+  it.each([
+    ["the home page's door, the user gone to Settings", "home", "Settings"],
+    ["Settings' button, the user gone home", "settings", "Let's Get Palvane"],
+  ])("uses this PC from %s: connected, and the page stays", async (_, from, stays) => {
+    const connected = deferred<unknown>();
+    shell.answers.set("connect_cabinet", () => connected.promise);
+    shell.answers.set("cabinet_snapshot", (args) => (args.id === "local" ? snapshotOk : snapshotOk));
+    shell.answers.set("cabinet_addons", () => ({ data: [] }));
+    shell.answers.set("sharing_status", () => null);
+    shell.answers.set("companion_update_check", () => ({ status: "up-to-date", current: "0.2.1" }));
+    shell.answers.set("core_layout", () => ({ packaged: true }));
+    render(<App />);
+    if (from === "home") {
+      fireEvent.click(screen.getByRole("button", { name: /^Use Palvane on this PC/ }));
+      fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    } else {
+      fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+      await waitFor(() => expect(document.querySelector("#core .badge")!.textContent).toBe("v?"));
+      fireEvent.click(screen.getByRole("button", { name: "Use Palvane on this PC" }));
+      fireEvent.click(screen.getByRole("button", { name: "Palvane home" }));
+    }
+    connected.resolve(snapshotOk);
+    await waitFor(() => expect(saved()).toEqual([{ id: "local", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" }]));
+    await flush();
+    expect(title()).toBe(stays);
+    expect(localStorage.getItem(ACTIVE_KEY)).toBe("local");
+  });
+
+  it("an install from Settings with nothing saved, left while it runs: this PC is connected and the page stays", async () => {
+    const install = deferred<unknown>();
+    shell.answers.set("cabinet_snapshot", () => ({ ok: false, latencyMs: null, error: "Connection refused." }));
+    shell.answers.set("core_update_status", () => ({ status: "not-installed" }));
+    shell.answers.set("core_layout", () => ({ packaged: true }));
+    shell.answers.set("core_install", () => install.promise);
+    shell.answers.set("connect_cabinet", () => snapshotOk);
+    shell.answers.set("sharing_status", () => null);
+    shell.answers.set("companion_update_check", () => ({ status: "up-to-date", current: "0.2.1" }));
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Install Palvane Core" }));
+    fireEvent.click(screen.getByRole("button", { name: "Palvane home" }));
+    install.resolve("Palvane Core v1.4.0 is running.");
+    await waitFor(() => expect(saved().map((entry) => entry.id)).toEqual(["local"]));
+    await flush();
+    expect(title()).toBe("Let's Get Palvane");
+    expect(shell.callsOf("connect_cabinet")).toEqual([{ id: "local", endpoint: "http://127.0.0.1:7437", auth: null, keepCredentials: false }]);
+  });
+
+  it("Disconnect removes an entry whose address the native rule refuses, and says why its credential stays", async () => {
+    seed([{ id: "old", name: "Old", endpoint: "127.0.0.1:7437", kind: "memory", authenticated: true }, desk]);
+    shell.answers.set("forget_cabinet", (args) => {
+      if (args.id === "old") {
+        throw "Enter an http:// or https:// address.";
+      }
+      return null;
+    });
+    render(<App />);
+    openCabinet("Old");
+    disconnect();
+    await waitFor(() => expect(saved().map((entry) => entry.id)).toEqual(["d1"]));
+    expect(title()).toBe("Cabinets");
+    expect(screen.getByRole("alert").textContent).toBe("Enter an http:// or https:// address.");
+    expect(localStorage.getItem(ACTIVE_KEY)).toBe("d1");
+  });
+
+  it("keeps a saved list it cannot read under a key of its own before starting with the empty list", async () => {
+    localStorage.setItem(CONNECTIONS_KEY, '[{"id":"d1","name":"Desk"');
+    render(<App />);
+    await waitFor(() => expect(localStorage.getItem(CONNECTIONS_KEY)).toBe("[]"));
+    expect(localStorage.getItem(UNREADABLE_CONNECTIONS_KEY)).toBe('[{"id":"d1","name":"Desk"');
+  });
+
+  it("overlapping agent scans: Rescan stays disabled while any runs, and an older list does not replace the newest", async () => {
+    const scans: ((list: unknown[]) => void)[] = [];
+    shell.answers.set("agent_status", () => new Promise((resolve) => scans.push(resolve)));
+    seed([desk]);
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: /^Agents/ }));
+    await waitFor(() => expect(scans).toHaveLength(2));
+    scans[1]!([{ name: "Codex", status: "Not configured", entries: 0 }]);
+    await flush();
+    expect(screen.getByRole("button", { name: /^Codex/ })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Rescan agents" })).toHaveProperty("disabled", true);
+    scans[0]!([{ name: "Cursor", status: "Not found", entries: 0 }]);
+    await waitFor(() => expect(screen.getByRole("button", { name: "Rescan agents" })).toHaveProperty("disabled", false));
+    expect(screen.getByRole("button", { name: /^Codex/ })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: /^Cursor/ })).toBeNull();
   });
 });

@@ -51,6 +51,8 @@ describe("addonDetailLines", () => {
 describe("addonProgress", () => {
   it.each([
     ["a download", { phase: "download", progress: { done: 500_000_000, total: 1_200_000_000 }, detail: "Downloading" }, 41, "Downloading · 500 MB of 1.2 GB"],
+    ["a download just begun", { phase: "download", progress: { done: 0, total: 94_000_000 }, detail: "Downloading" }, 0, "Downloading · 0 B of 94 MB"],
+    ["a download of its first bytes", { phase: "download", progress: { done: 350_000, total: 94_000_000 }, detail: "Downloading" }, 0, "Downloading · 350 kB of 94 MB"],
     ["steps counted", { phase: "setup", progress: { done: 2, total: 3 } }, 66, "Working… · 2 of 3"],
     ["no total", { phase: "download", progress: { done: 5 }, detail: "Preparing" }, undefined, "Preparing"],
     ["a total of zero", { progress: { done: 5, total: 0 } }, undefined, "Working…"],

@@ -1,4 +1,5 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/preact";
+import { render as draw } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Connection } from "../src/lib/connections";
@@ -224,5 +225,59 @@ describe("AddonsPage", () => {
     const bars = [...document.querySelectorAll<HTMLElement>(".progress-bar")].map((bar) => bar.style.width);
     expect(bars).toEqual(["41%", "0%"]);
     expect(screen.getAllByRole("status")[0]!.textContent).toBe("Downloading · 500 MB of 1.2 GB");
+  });
+});
+
+describe("AddonsPage with actions and cabinets that overlap", () => {
+  it("holds every running action: the first add-on's button stays disabled while its call runs after a second one ended", async () => {
+    answerList([search("available"), { ...tabulet, state: "off", enabled: false }]);
+    render(<AddonsPage connection={local} changed={() => undefined} />);
+    await settle();
+    const actions = new Map([["embeddings", deferred<unknown>()], ["tabulet", deferred<unknown>()]]);
+    const list = shell.answers.get("cabinet_addons")!;
+    shell.answers.set("cabinet_addons", (args) => (args.action === "install" ? actions.get(args.addon as string)!.promise : list(args)));
+    fireEvent.click(screen.getByRole("button", { name: "Install · 2 MB" }));
+    fireEvent.click(screen.getByRole("button", { name: "Turn on" }));
+    await settle();
+    actions.get("tabulet")!.resolve({ data: null });
+    await settle();
+    expect(screen.getByRole("button", { name: "Starting…" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("button", { name: "Turn on" })).toHaveProperty("disabled", false);
+    actions.get("embeddings")!.resolve({ data: null });
+    await settle();
+    expect(screen.getByRole("button", { name: "Install · 2 MB" })).toHaveProperty("disabled", false);
+    expect(shell.callsOf("cabinet_addons").filter((args) => args.action === "install").map((args) => args.addon)).toEqual(["embeddings", "tabulet"]);
+  });
+
+  it("takes a click on Refresh as soon as the page is drawn, before its effects have run", async () => {
+    answerList([search("off")]);
+    const root = document.body.appendChild(document.createElement("div"));
+    try {
+      draw(<AddonsPage connection={local} changed={() => undefined} />, root);
+      fireEvent.click(within(root).getByRole("button", { name: "Refresh add-ons" }));
+      await advance(1_000);
+      expect(listCalls()).toHaveLength(2);
+      expect(badges()).toEqual(["Off"]);
+    } finally {
+      draw(null, root);
+      root.remove();
+    }
+  });
+
+  it("shows no refusal of an action sent for a cabinet left since", async () => {
+    answerList([search("available")]);
+    const { rerender } = render(<AddonsPage connection={local} changed={() => undefined} />);
+    await settle();
+    const install = deferred<unknown>();
+    const list = shell.answers.get("cabinet_addons")!;
+    shell.answers.set("cabinet_addons", (args) => (args.action === "install" ? install.promise : list(args)));
+    fireEvent.click(screen.getByRole("button", { name: "Install · 2 MB" }));
+    await settle();
+    rerender(<AddonsPage connection={desk} changed={() => undefined} />);
+    await settle();
+    install.reject("Not enough space for the model.");
+    await settle();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(badges()).toEqual(["Available"]);
   });
 });

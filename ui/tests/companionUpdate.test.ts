@@ -25,7 +25,8 @@ describe("the Companion button", () => {
     ["a status word it does not know", { ...unknown, status: "later" }, undefined, "check", "Check for Companion updates", false],
     ["available", available, undefined, "update", "Click here to update Companion · v0.2.2", false],
     ["available, updating", available, "updating", "update", "Updating · Companion will restart…", true],
-    ["available, the version written with its v", { ...available, latest: "v0.3.0" }, undefined, "update", "Click here to update Companion · vv0.3.0", false],
+    ["available, the version written with its v", { ...available, latest: "v0.3.0" }, undefined, "update", "Click here to update Companion · v0.3.0", false],
+    ["up to date, the version written with its v", { ...upToDate, current: "v0.2.1" }, undefined, "check", "Companion v0.2.1 · up to date", false],
     ["available without a version to name", { ...available, latest: null }, undefined, "check", "Check for Companion updates", false],
   ])("%s", (_, update, action, kind, text, disabled) => {
     expect(companionButton(update, action)).toEqual({ kind, text, disabled });

@@ -32,6 +32,7 @@ describe("the Core card's body and badge", () => {
     ["not connected, not installed, before the first probe", undefined, undefined, notInstalled, "install-then-connect", "Checking", undefined],
     ["not connected, installed but silent", undefined, silent, unknown, "connect", "Not found", "warn"],
     ["not connected, nothing known yet", undefined, undefined, undefined, "connect", "Checking", undefined],
+    ["connected, a version that has its own v", local, { ...healthy, health: { ok: true, version: "v1.2.0" } }, unknown, "manage", "v1.2.0", "good"],
   ])("%s", (_, connection, snapshot, update, body, label, tone) => {
     expect(coreBody(connection, snapshot, update)).toBe(body);
     expect(coreBadge(snapshot)).toEqual({ label, tone });
@@ -39,6 +40,9 @@ describe("the Core card's body and badge", () => {
 
   it("offers the running Core, saying when part of it needs attention", () => {
     expect(runningHelp(healthy)).toBe(
+      "Palvane Core v1.2.0 is running on this PC. Connect Companion to it to manage updates, sharing and add-ons.",
+    );
+    expect(runningHelp({ ...healthy, health: { ok: true, version: "v1.2.0" } })).toBe(
       "Palvane Core v1.2.0 is running on this PC. Connect Companion to it to manage updates, sharing and add-ons.",
     );
     expect(runningHelp({ ...troubled, health: { version: null } })).toBe(
@@ -61,6 +65,7 @@ describe("the management view", () => {
     ["ready", { status: "ready", latest: "1.3.0" }, "Ready to install · v1.3.0 published"],
     ["updated", { status: "updated", latest: "1.3.0" }, "Updated · v1.3.0 published"],
     ["a latest that is no text", { status: "available", latest: 13 }, "Available"],
+    ["a latest that has its own v", { status: "available", latest: "v1.3.0" }, "Available · v1.3.0 published"],
     ["a status word it does not know", { status: "hatching" }, "Unknown"],
   ])("Updates line, %s", (_, update, value) => {
     expect(lines(healthy, update)).toEqual(["Installed version: 1.2.0", "Service: Ready", `Updates: ${value}`]);
@@ -86,6 +91,8 @@ describe("the management view", () => {
     ["ready, applying", { status: "ready", latest: "1.3.0" }, "applying", "Updating…", "Check for updates", false, true],
     ["ready, checking", { status: "ready", latest: "1.3.0" }, "checking", "Click to update · v1.3.0", "Checking…", false, false],
     ["ready without a version text", { status: "ready", latest: ["1.3.0"] }, undefined, undefined, "Check for updates", false, true],
+    ["available, a version that has its own v", { status: "available", latest: "v1.3.0" }, undefined, undefined, "Download v1.3.0", true, true],
+    ["ready, a version that has its own v", { status: "ready", latest: "v1.3.0" }, undefined, "Click to update · v1.3.0", "Check for updates", false, true],
   ])("buttons, %s", (_, update, action, updateText, checkText, primary, arrow) => {
     expect(coreButtons(update, action)).toEqual({
       update: updateText,

@@ -52,6 +52,10 @@ describe("update badge", () => {
       label: "Palvane Core v1.4.0 is available",
       tooltip: "Palvane Core v1.4.0 is available · installed v1.3.2",
     });
+    expect(updateBadgeTexts({ status: "available", latest: "v1.4.0", installed: "v1.3.2" })).toEqual({
+      label: "Palvane Core v1.4.0 is available",
+      tooltip: "Palvane Core v1.4.0 is available · installed v1.3.2",
+    });
     expect(updateBadgeTexts({ status: "available", latest: "1.4.0", installed: null }).tooltip).toBe(
       "Palvane Core v1.4.0 is available · installed version unknown",
     );

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import { type Connection, consoleUrl, hostOf, isLocal } from "../src/lib/connections";
 import { errorText } from "../src/lib/errors";
-import { formatBytes, formatClock, formatCount, formatDateTime } from "../src/lib/format";
+import { formatBytes, formatClock, formatCount, formatDateTime, versionLabel } from "../src/lib/format";
 
 const at = (endpoint: string, kind: Connection["kind"] = "memory"): Connection => ({ id: "x", name: "X", endpoint, kind });
 
@@ -50,9 +50,25 @@ describe("consoleUrl", () => {
   });
 });
 
+describe("versionLabel", () => {
+  it.each([
+    ["0.3.0", "v0.3.0"],
+    ["v0.3.0", "v0.3.0"],
+    ["vv0.3.0", "v0.3.0"],
+    ["V0.3.0", "vV0.3.0"],
+    ["?", "v?"],
+  ])("%s → %s", (version, expected) => {
+    expect(versionLabel(version)).toBe(expected);
+  });
+});
+
 describe("formatBytes", () => {
   it.each([
-    [0, "1 MB"],
+    [0, "0 B"],
+    [999, "999 B"],
+    [1_000, "1 kB"],
+    [400_000, "400 kB"],
+    [1_000_000, "1 MB"],
     [1_250_000, "1 MB"],
     [1_500_000, "2 MB"],
     [999_999_999, "1000 MB"],

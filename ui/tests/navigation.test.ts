@@ -62,14 +62,23 @@ describe("other transitions", () => {
     ["a saved cloud connection's form", { type: "editConnection", connection: lab }, { page: "connect", editing: lab, formCloud: true }],
     ["a saved connection is shown", { type: "saved", id: "l2" }, { page: "cabinet", cabinetId: "l2", error: "" }],
     ["a forgotten connection leads to the list", { type: "forgotten" }, { page: "cabinets" }],
-    ["this PC connected, from home", { type: "localConnected", page: "cabinet" }, { page: "cabinet", cabinetId: "local" }],
-    ["this PC connected, from Settings", { type: "localConnected", page: "settings" }, { page: "settings", cabinetId: "local" }],
     ["Settings at a section", { type: "settings", section: "sharing" }, { page: "settings", settingsSection: "sharing", error: "" }],
     ["Settings at the top", { type: "settings", section: "" }, { page: "settings", settingsSection: "", error: "" }],
     ["a failure", { type: "failed", error: "No browser could be started." }, { error: "No browser could be started." }],
     ["the error line cleared", { type: "clearError" }, { error: "" }],
   ])("%s", (_, action, changed) => {
     expect(navigate(before, action)).toEqual({ ...before, ...changed });
+  });
+
+  it.each<[string, PageId, NavigationAction, Partial<Navigation>]>([
+    ["this PC connected, from home", "home", { type: "localConnected", from: "home", page: "cabinet" }, { page: "cabinet", cabinetId: "local" }],
+    ["this PC connected, from Settings", "settings", { type: "localConnected", from: "settings", page: "settings" }, { cabinetId: "local" }],
+    ["this PC connected from home, the user gone to Settings", "settings", { type: "localConnected", from: "home", page: "cabinet" }, {}],
+    ["this PC connected from Settings, the user gone home", "home", { type: "localConnected", from: "settings", page: "settings" }, {}],
+    ["this PC connected from home, the user on another cabinet's page", "cabinet", { type: "localConnected", from: "home", page: "cabinet" }, {}],
+  ])("%s", (_, page, action, changed) => {
+    const state = { ...before, page };
+    expect(navigate(state, action)).toEqual({ ...state, ...changed });
   });
 
   it("starts at home with nothing selected", () => {

@@ -120,7 +120,7 @@ describe("ConnectionForm", () => {
     const attempts = [deferred<unknown>(), deferred<unknown>()];
     shell.answers.set("connect_cabinet", () => attempts[shell.callsOf("connect_cabinet").length - 1]!.promise);
     const save = vi.fn();
-    const { container } = render(<ConnectionForm initial={undefined} cloud={false} save={save} cancel={() => undefined} />);
+    const { container } = render(<ConnectionForm initial={undefined} cloud={false} save={save} keep={() => undefined} cancel={() => undefined} />);
     type("Name", "  Lab  ");
     type("API address", "http://10.0.0.9:7437/");
     fireEvent.change(screen.getByLabelText("Authentication"), { target: { value: "bearer" } });
@@ -147,7 +147,7 @@ describe("ConnectionForm", () => {
   });
 
   it("keeps the digits of a pairing code, and refuses an address with a user name before anything is sent", async () => {
-    const { container } = render(<ConnectionForm initial={undefined} cloud={false} save={() => undefined} cancel={() => undefined} />);
+    const { container } = render(<ConnectionForm initial={undefined} cloud={false} save={() => undefined} keep={() => undefined} cancel={() => undefined} />);
     fireEvent.change(screen.getByLabelText("Authentication"), { target: { value: "pairing" } });
     const code = screen.getByLabelText("Pairing code") as HTMLInputElement;
     type("Pairing code", "12 34-5");
@@ -162,9 +162,35 @@ describe("ConnectionForm", () => {
     expect(shell.callsOf("connect_cabinet")).toEqual([]);
   });
 
+  it.each([
+    ["a pairing code", "pairing", "Pairing code", "123456", "basic", "Password"],
+    ["a token", "bearer", "Cabinet token", "tok-1", "pairing", "Pairing code"],
+    ["a password", "basic", "Password", "pw", "bearer", "Cabinet token"],
+  ])("a change of authentication empties the secret typed for %s", (_, from, caption, secret, to, next) => {
+    render(<ConnectionForm initial={undefined} cloud={false} save={() => undefined} keep={() => undefined} cancel={() => undefined} />);
+    fireEvent.change(screen.getByLabelText("Authentication"), { target: { value: from } });
+    type(caption, secret);
+    expect((screen.getByLabelText(caption) as HTMLInputElement).value).toBe(secret);
+    fireEvent.change(screen.getByLabelText("Authentication"), { target: { value: to } });
+    expect((screen.getByLabelText(next) as HTMLInputElement).value).toBe("");
+  });
+
+  it.each([
+    ["blanks alone", "   ", "", false],
+    ["a tab and blanks", "\t  ", "", false],
+    ["leading blanks", "  Lab", "Lab", true],
+    ["blanks inside and after", "My lab  ", "My lab  ", true],
+  ])("a name of %s: the field keeps %o and is valid: %s", (_, typed, kept, valid) => {
+    render(<ConnectionForm initial={undefined} cloud={false} save={() => undefined} keep={() => undefined} cancel={() => undefined} />);
+    type("Name", typed);
+    const name = screen.getByLabelText("Name") as HTMLInputElement;
+    expect(name.value).toBe(kept);
+    expect(name.checkValidity()).toBe(valid);
+  });
+
   it("editing keeps the address read-only, offers Keep first and the cloud location", () => {
     const lab: Connection = { id: "l2", name: "Lab", endpoint: "https://lab.example/api", kind: "cloud", authenticated: true, authMode: "basic" };
-    render(<ConnectionForm initial={lab} cloud save={() => undefined} cancel={() => undefined} />);
+    render(<ConnectionForm initial={lab} cloud save={() => undefined} keep={() => undefined} cancel={() => undefined} />);
     expect(screen.getByRole("heading").textContent).toBe("Edit connection");
     expect((screen.getByLabelText("API address") as HTMLInputElement).readOnly).toBe(true);
     const options = (label: string) => [...(screen.getByLabelText(label) as HTMLSelectElement).options].map((option) => option.textContent);

@@ -215,3 +215,24 @@ describe("SearchByMeaningSettings", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 });
+
+describe("SearchByMeaningSettings when the connection changes", () => {
+  it("shows no refusal of an action sent for the connection left, and the new one's buttons are free", async () => {
+    answerList([search("on")]);
+    const moved: Connection = { ...local, endpoint: "http://localhost:7437" };
+    const { rerender } = render(<SearchByMeaningSettings connection={local} changed={() => undefined} />);
+    await settle();
+    const disable = deferred<unknown>();
+    const read = shell.answers.get("cabinet_addons")!;
+    shell.answers.set("cabinet_addons", (args) => (args.action === "disable" ? disable.promise : read(args)));
+    fireEvent.click(screen.getByRole("button", { name: "Turn off" }));
+    await settle();
+    rerender(<SearchByMeaningSettings connection={moved} changed={() => undefined} />);
+    await settle();
+    disable.reject("Another job is running.");
+    await settle();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByRole("button", { name: "Turn off" })).toHaveProperty("disabled", false);
+    expect(new Set(calls("list").slice(1).map((args) => args.endpoint))).toEqual(new Set(["http://localhost:7437"]));
+  });
+});

@@ -246,6 +246,27 @@ describe("the management view", () => {
     expect(button("Install Palvane Core")).toBeTruthy();
   });
 
+  it("keeps the cabinet choice and the DELETE field fixed while Removing…", async () => {
+    const removal = deferred<unknown>();
+    shell.answers.set("core_uninstall", () => removal.promise);
+    shell.answers.set("core_update_status", () => notInstalled);
+    render(<Harness connection={local} snapshot={healthy} update={{ status: "up-to-date", latest: "1.2.0", detail: "" }} />);
+    await settle();
+    fireEvent.click(button("Uninstall Palvane Core…"));
+    const box = () => screen.getByRole("checkbox", { name: /^Also delete my cabinet/ }) as HTMLInputElement;
+    const field = () => screen.getByRole("textbox", { name: "Type DELETE to confirm" }) as HTMLInputElement;
+    fireEvent.click(box());
+    fireEvent.input(field(), { target: { value: "DELETE" } });
+    expect([box().disabled, field().disabled]).toEqual([false, false]);
+    fireEvent.click(button("Uninstall and delete data"));
+    await settle();
+    expect(button("Removing…")).toHaveProperty("disabled", true);
+    expect([box().disabled, field().disabled]).toEqual([true, true]);
+    removal.reject("A Core install or update is running.");
+    await settle();
+    expect([box().disabled, field().disabled, box().checked, field().value]).toEqual([false, false, true, "DELETE"]);
+  });
+
   it("offers no uninstall for a Core not installed as a package, once the layout says so", async () => {
     const read = deferred<unknown>();
     shell.answers.set("core_layout", () => read.promise);

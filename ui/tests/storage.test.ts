@@ -10,6 +10,8 @@ import {
   loadConnections,
   saveSelection,
   serializeConnections,
+  setAsideUnreadable,
+  UNREADABLE_CONNECTIONS_KEY,
 } from "../src/lib/storage";
 
 function memoryStore(values: Record<string, string>) {
@@ -89,6 +91,34 @@ const cases: { name: string; stored: Record<string, string>; expected: Connectio
     stored: { [LEGACY_CABINETS_KEY]: '[{"id":"d","name":"Desk","endpoint":"http://10.1.1.1:7437/"}]', [ENDPOINT_KEY]: "http://10.1.1.1:7437" },
     expected: [{ id: "d", name: "Desk", endpoint: "http://10.1.1.1:7437", kind: "memory", authenticated: false }],
   },
+  {
+    name: "the oldest form's local address beside a previous entry already called local gets an id of its own",
+    stored: {
+      [LEGACY_CABINETS_KEY]: '[{"id":"local","name":"Laptop","endpoint":"http://localhost:7437"}]',
+      [ENDPOINT_KEY]: "http://127.0.0.1:7437",
+    },
+    expected: [
+      { id: "local", name: "Laptop", endpoint: "http://localhost:7437", kind: "memory", authenticated: false },
+      { id: "uuid-1", name: "On this PC", endpoint: "http://127.0.0.1:7437", kind: "memory" },
+    ],
+  },
+  {
+    name: "previous entries that share an id: the later ones get ids of their own",
+    stored: {
+      [LEGACY_CABINETS_KEY]: JSON.stringify([
+        { id: "a", name: "Desk", endpoint: "http://10.0.0.2:7437" },
+        { id: "a", name: "Lab", endpoint: "http://10.0.0.3:7437" },
+        { name: "New", endpoint: "http://10.0.0.4:7437" },
+        { id: "uuid-1", name: "Old", endpoint: "http://10.0.0.5:7437" },
+      ]),
+    },
+    expected: [
+      { id: "a", name: "Desk", endpoint: "http://10.0.0.2:7437", kind: "memory", authenticated: false },
+      { id: "uuid-2", name: "Lab", endpoint: "http://10.0.0.3:7437", kind: "memory", authenticated: false },
+      { id: "uuid-1", name: "New", endpoint: "http://10.0.0.4:7437", kind: "memory", authenticated: false },
+      { id: "uuid-3", name: "Old", endpoint: "http://10.0.0.5:7437", kind: "memory", authenticated: false },
+    ],
+  },
   { name: "text that is not JSON", stored: { [CONNECTIONS_KEY]: "{oops", [ENDPOINT_KEY]: "http://10.0.0.1" }, expected: [] },
   { name: "JSON that is not a list", stored: { [CONNECTIONS_KEY]: '{"id":"a"}' }, expected: [] },
   { name: "an empty oldest address", stored: { [ENDPOINT_KEY]: "" }, expected: [] },
@@ -106,6 +136,22 @@ describe("loadConnections", () => {
       },
     };
     expect(loadConnections(broken, ids())).toEqual([]);
+  });
+});
+
+describe("a saved list that cannot be read", () => {
+  it.each<[string, Record<string, string>, string | undefined]>([
+    ["text that is not JSON is set aside", { [CONNECTIONS_KEY]: "{oops" }, "{oops"],
+    ["JSON that is not a list is set aside", { [CONNECTIONS_KEY]: '{"id":"a"}' }, '{"id":"a"}'],
+    ["a list stays where it is", { [CONNECTIONS_KEY]: '[{"id":"a"}]' }, undefined],
+    ["an empty list stays where it is", { [CONNECTIONS_KEY]: "[]" }, undefined],
+    ["nothing saved, nothing set aside", {}, undefined],
+    ["one set aside before is not overwritten", { [CONNECTIONS_KEY]: "[{", [UNREADABLE_CONNECTIONS_KEY]: "{first" }, "{first"],
+  ])("%s", (_, stored, aside) => {
+    const store = memoryStore(stored);
+    setAsideUnreadable(store);
+    expect(store.map.get(UNREADABLE_CONNECTIONS_KEY)).toBe(aside);
+    expect(store.map.get(CONNECTIONS_KEY)).toBe(stored[CONNECTIONS_KEY]);
   });
 });
 

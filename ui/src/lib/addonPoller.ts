@@ -9,11 +9,11 @@ import { ReplyOrder } from "./replyOrder";
 export interface AddonsView {
   list: Json[] | undefined;
   error: string;
-  // The add-on whose action was started last and still runs; empty when none.
-  running: string;
+  // The add-ons whose actions still run, one entry per action.
+  running: readonly string[];
 }
 
-export const emptyAddonsView: AddonsView = { list: undefined, error: "", running: "" };
+export const emptyAddonsView: AddonsView = { list: undefined, error: "", running: [] };
 
 export interface AddonSource {
   list(): Promise<Json>;
@@ -29,7 +29,6 @@ export class AddonPoller {
   readonly #source: AddonSource;
   readonly #sink: AddonSink;
   readonly #order = new ReplyOrder();
-  #lastAction = 0;
   #states = new Map<string, string>();
   #view: AddonsView = emptyAddonsView;
   // A failed action's text outlives the read that follows it; a read's own failure does not.
@@ -89,9 +88,9 @@ export class AddonPoller {
       return;
     }
     const number = this.#order.next();
-    this.#lastAction = number;
+    const session = this.#order.session;
     this.#errorFromAction = false;
-    this.#show({ ...this.#view, running: id, error: "" });
+    this.#show({ ...this.#view, running: [...this.#view.running, id], error: "" });
     try {
       const reply = await this.#source.act(action, id);
       if (this.#order.take(number)) {
@@ -101,14 +100,17 @@ export class AddonPoller {
         }
       }
     } catch (failure) {
-      // Shown even when a read overtook the action: the refusal is news, not an older state.
-      if (this.#order.isOpen) {
+      // Shown even when a read overtook the action: the refusal is news, not an older state. Not
+      // for a cabinet left since.
+      if (this.#order.isCurrent(session)) {
         this.#errorFromAction = true;
         this.#show({ ...this.#view, error: errorText(failure) });
       }
     }
-    if (this.#order.isOpen && this.#lastAction === number) {
-      this.#show({ ...this.#view, running: "" });
+    if (this.#order.isCurrent(session)) {
+      const running = [...this.#view.running];
+      running.splice(running.indexOf(id), 1);
+      this.#show({ ...this.#view, running });
     }
     await this.read();
   }

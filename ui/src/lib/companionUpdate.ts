@@ -1,6 +1,7 @@
 // The Companion section's texts: its one button per status and action, the notes and detail
 // lines, and the record that stands in for a rejected check.
 import { errorText } from "./errors";
+import { versionLabel } from "./format";
 import { type Json, objectOf, textOf } from "./replies";
 
 // Members are read through the reply readers: one of the wrong type counts as absent.
@@ -32,14 +33,14 @@ export function companionButton(update: Json, action: CompanionAction): Companio
   const disabled = action !== undefined;
   const offered = offeredVersion(update);
   if (offered !== undefined) {
-    const text = action === "updating" ? "Updating · Companion will restart…" : `Click here to update Companion · v${offered}`;
+    const text = action === "updating" ? "Updating · Companion will restart…" : `Click here to update Companion · ${versionLabel(offered)}`;
     return { kind: "update", text, disabled };
   }
   let text = "Check for Companion updates";
   if (action === "checking") {
     text = "Checking for Companion updates…";
   } else if (statusOf(update) === "up-to-date") {
-    text = `Companion v${textOf(objectOf(update)?.current) ?? "?"} · up to date`;
+    text = `Companion ${versionLabel(textOf(objectOf(update)?.current) ?? "?")} · up to date`;
   }
   return { kind: "check", text, disabled };
 }

@@ -4,6 +4,7 @@ import type { CabinetSnapshot } from "./cabinetState";
 import type { DetailLine } from "./cabinetLines";
 import type { Connection } from "./connections";
 import { errorText } from "./errors";
+import { versionLabel } from "./format";
 import type { CoreUpdateStatus } from "./frame";
 import { member, objectOf, textOf } from "./replies";
 
@@ -69,14 +70,14 @@ export function coreBadge(snapshot: CabinetSnapshot | undefined): CoreBadge {
     return { label: "Checking", tone: undefined };
   }
   return {
-    label: coreAnswering(snapshot) ? `v${healthVersion(snapshot)}` : "Not found",
+    label: coreAnswering(snapshot) ? versionLabel(healthVersion(snapshot)) : "Not found",
     tone: snapshot.ok === true ? "good" : "warn",
   };
 }
 
 export function runningHelp(snapshot: CabinetSnapshot): string {
   const attention = snapshot.ok === true ? "" : ", but part of it needs attention";
-  return `Palvane Core v${healthVersion(snapshot)} is running on this PC${attention}. Connect Companion to it to manage updates, sharing and add-ons.`;
+  return `Palvane Core ${versionLabel(healthVersion(snapshot))} is running on this PC${attention}. Connect Companion to it to manage updates, sharing and add-ons.`;
 }
 
 export function connectHelp(snapshot: CabinetSnapshot | undefined): string {
@@ -101,7 +102,7 @@ export function managementLines(snapshot: CabinetSnapshot | undefined, update: C
   ];
   if (update) {
     const latest = latestOf(update);
-    const published = latest !== undefined && statusOf(update) !== "up-to-date" ? ` · v${latest} published` : "";
+    const published = latest !== undefined && statusOf(update) !== "up-to-date" ? ` · ${versionLabel(latest)} published` : "";
     lines.push({ label: "Updates", value: updateStatusText(update) + published });
   }
   return lines;
@@ -125,10 +126,10 @@ export function coreButtons(update: CoreUpdateStatus | undefined, action: CoreAc
   if (action === "checking") {
     check = { text: available ? "Downloading…" : "Checking…", primary: available, arrow: false };
   } else {
-    check = { text: available ? `Download v${latest}` : "Check for updates", primary: available, arrow: true };
+    check = { text: available ? `Download ${versionLabel(latest)}` : "Check for updates", primary: available, arrow: true };
   }
   return {
-    update: ready ? (action === "applying" ? "Updating…" : `Click to update · v${latest}`) : undefined,
+    update: ready ? (action === "applying" ? "Updating…" : `Click to update · ${versionLabel(latest)}`) : undefined,
     check,
     disabled: action !== undefined,
   };

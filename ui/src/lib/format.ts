@@ -33,8 +33,15 @@ export function formatBytes(value: unknown): string {
   if (n >= 1_000_000_000) {
     return `${(n / 1_000_000_000).toFixed(1)} GB`;
   }
-  return `${Math.max(1, Math.round(n / 1_000_000))} MB`;
+  if (n >= 1_000_000) {
+    return `${Math.round(n / 1_000_000)} MB`;
+  }
+  // A download that has just begun reads as such, not as a megabyte already there.
+  return n >= 1_000 ? `${Math.round(n / 1_000)} kB` : `${n} B`;
 }
+
+// "v" and a version, which may already begin with one: shown once, as in v0.3.0.
+export const versionLabel = (version: string): string => `v${version.replace(/^v+/, "")}`;
 
 // Hour and two-digit minute in the user's locale, e.g. "3:07 PM".
 export function formatClock(date: Date): string {

@@ -1,5 +1,6 @@
 // The frame's texts and the navigation table, apart from drawing.
 import type { CabinetSnapshot } from "./cabinetState";
+import { versionLabel } from "./format";
 import { isSet, textOf } from "./replies";
 
 export type PageId = "home" | "cabinets" | "cabinet" | "box" | "connect" | "addons" | "agents" | "settings";
@@ -57,7 +58,7 @@ export function updateBadgeShown(update: CoreUpdateStatus | undefined): boolean 
 export function updateBadgeTexts(update: CoreUpdateStatus): { label: string; tooltip: string } {
   const latest = textOf(update.latest) ?? "?";
   const installed = isSet(update.installed) ? textOf(update.installed) : undefined;
-  const label = `Palvane Core v${latest} is available`;
+  const label = `Palvane Core ${versionLabel(latest)} is available`;
   // "vunknown" would read as a version; a missing one is said in words.
-  return { label, tooltip: `${label} · ${installed ? `installed v${installed}` : "installed version unknown"}` };
+  return { label, tooltip: `${label} · ${installed ? `installed ${versionLabel(installed)}` : "installed version unknown"}` };
 }

@@ -33,7 +33,7 @@ export type NavigationAction =
   | { type: "editConnection"; connection: Connection }
   | { type: "saved"; id: string }
   | { type: "forgotten" }
-  | { type: "localConnected"; page: PageId }
+  | { type: "localConnected"; from: PageId; page: PageId }
   | { type: "settings"; section: string }
   | { type: "failed"; error: string }
   | { type: "clearError" };
@@ -79,7 +79,9 @@ export function navigate(state: Navigation, action: NavigationAction): Navigatio
     case "forgotten":
       return { ...state, page: "cabinets" };
     case "localConnected":
-      return { ...state, page: action.page, cabinetId: onThisPc.id };
+      // Only when the user is still on the page that asked: a connect after an install can end
+      // minutes later, elsewhere.
+      return state.page === action.from ? { ...state, page: action.page, cabinetId: onThisPc.id } : state;
     case "settings":
       return { ...state, page: "settings", settingsSection: action.section, error: "" };
     case "failed":

@@ -101,6 +101,7 @@ export class SearchPoller {
       return;
     }
     const number = this.#order.next();
+    const session = this.#order.session;
     this.#errorFromAction = false;
     this.#show({ ...this.#view, busy: true, error: "" });
     try {
@@ -109,13 +110,14 @@ export class SearchPoller {
         this.#take(record, "");
       }
     } catch (failure) {
-      // Shown even when a read overtook the action: the refusal is news, not an older state.
-      if (this.#order.isOpen) {
+      // Shown even when a read overtook the action: the refusal is news, not an older state. Not
+      // for a connection left since.
+      if (this.#order.isCurrent(session)) {
         this.#errorFromAction = true;
         this.#show({ ...this.#view, error: errorText(failure) });
       }
     }
-    if (this.#order.isOpen) {
+    if (this.#order.isCurrent(session)) {
       this.#show({ ...this.#view, busy: false });
     }
     await this.read();

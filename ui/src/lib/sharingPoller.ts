@@ -27,8 +27,6 @@ export class SharingPoller {
   #view: SharingView = emptySharingView;
   // A refused start or stop's text outlives the reads that follow; a failed read's text does not.
   #errorFromAction = false;
-  // Counts the starts and stops, so that a refusal for an earlier endpoint is not shown.
-  #generation = 0;
 
   constructor(source: SharingSource, show: (view: SharingView) => void) {
     this.#source = source;
@@ -38,14 +36,12 @@ export class SharingPoller {
   // A fresh start for an endpoint: nothing shown, every reply in flight dropped.
   start(): void {
     this.#order.open();
-    this.#generation += 1;
     this.#errorFromAction = false;
     this.#set(emptySharingView);
   }
 
   stop(): void {
     this.#order.close();
-    this.#generation += 1;
   }
 
   #set(view: SharingView): void {
@@ -76,8 +72,9 @@ export class SharingPoller {
       return;
     }
     const number = this.#order.next();
-    const generation = this.#generation;
-    const current = () => this.#order.isOpen && this.#generation === generation;
+    // A refusal for an earlier endpoint is not shown.
+    const session = this.#order.session;
+    const current = () => this.#order.isCurrent(session);
     this.#errorFromAction = false;
     this.#set({ ...this.#view, busy: true, error: "" });
     try {

@@ -3,6 +3,8 @@
 import { type Connection, DEFAULT_CABINET_NAME, LOCAL_ENDPOINT, onThisPc } from "./connections";
 
 export const CONNECTIONS_KEY = "palvane.connections.v2";
+// Where a saved list that cannot be read is kept before the empty list replaces it.
+export const UNREADABLE_CONNECTIONS_KEY = "palvane.connections.v2.unreadable";
 export const LEGACY_CABINETS_KEY = "palvane.cabinets";
 export const ENDPOINT_KEY = "palvane.endpoint";
 export const ACTIVE_KEY = "palvane.activeCabinet";
@@ -39,6 +41,17 @@ function fromStored(value: unknown, newId: () => string): Connection | undefined
   return connection;
 }
 
+// Imported entries may share an id, the built-in "local" among them: a later one gets a new id, or
+// refreshing and forgetting one would act on the other.
+function withUniqueIds(list: Connection[], newId: () => string): Connection[] {
+  const taken = new Set<string>();
+  return list.map((connection) => {
+    const unique = taken.has(connection.id) ? { ...connection, id: newId() } : connection;
+    taken.add(unique.id);
+    return unique;
+  });
+}
+
 export function loadConnections(store: Pick<Storage, "getItem">, newId: () => string): Connection[] {
   try {
     const current = store.getItem(CONNECTIONS_KEY);
@@ -61,10 +74,27 @@ export function loadConnections(store: Pick<Storage, "getItem">, newId: () => st
         );
       }
     }
-    return list;
+    return withUniqueIds(list, newId);
   } catch {
     return [];
   }
+}
+
+// A saved list that is not a JSON list would be replaced by the empty one: its text is set aside
+// first, and an earlier one set aside is not overwritten.
+export function setAsideUnreadable(store: Store): void {
+  const text = store.getItem(CONNECTIONS_KEY);
+  if (text === null || store.getItem(UNREADABLE_CONNECTIONS_KEY) !== null) {
+    return;
+  }
+  try {
+    if (Array.isArray(JSON.parse(text))) {
+      return;
+    }
+  } catch {
+    // Not JSON at all: set aside too.
+  }
+  store.setItem(UNREADABLE_CONNECTIONS_KEY, text);
 }
 
 // Members in a fixed order; one without a value is left out.

@@ -3,7 +3,7 @@ import puzzle from "lucide-icon-node:puzzle";
 import refreshCw from "lucide-icon-node:refresh-cw";
 import sparkles from "lucide-icon-node:sparkles";
 import type { ComponentChildren } from "preact";
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 
 import { Icon } from "../frame/Icon";
 import { AddonPoller, type AddonsView, emptyAddonsView } from "../lib/addonPoller";
@@ -69,7 +69,7 @@ function Progress({ job }: { job: Json }) {
 interface CardProps {
   record: Record<string, unknown>;
   local: boolean;
-  running: string;
+  running: readonly string[];
   act: (action: "install" | "disable", id: string) => void;
   openDevice: (() => void) | undefined;
 }
@@ -80,7 +80,7 @@ function AddonCard({ record, local, running, act, openDevice }: CardProps) {
   const lines = addonDetailLines(record);
   const jobError = state === "error" ? textOf(member(record, "job", "error")) : undefined;
   const offered = local && record.supported === true;
-  const ownRunning = id !== "" && running === id;
+  const ownRunning = id !== "" && running.includes(id);
   const action = offered ? addonAction(record, ownRunning) : undefined;
   return (
     <CardFrame
@@ -150,13 +150,19 @@ export function AddonsPage({ connection, changed, openDevice }: AddonsPageProps)
   }, []);
 
   const id = connection?.id;
-  useEffect(() => {
+  // Opened before the page can take a click, so that a refresh right away is not lost.
+  useLayoutEffect(() => {
     if (id === undefined) {
       return undefined;
     }
     poller.start();
-    poller.read();
     return () => poller.stop();
+  }, [id, poller]);
+
+  useEffect(() => {
+    if (id !== undefined) {
+      void poller.read();
+    }
   }, [id, poller]);
 
   const installing = anyInstalling(view.list);

@@ -1,5 +1,5 @@
 import type { JSX } from "preact";
-import { useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 import { call } from "../lib/commands";
 import {
@@ -18,6 +18,8 @@ interface ConnectionFormProps {
   initial: Connection | undefined;
   cloud: boolean;
   save: (record: Connection) => void;
+  // Stores a record whose check ended after the form was left, without leaving the page now shown.
+  keep: (record: Connection, opened: Connection | undefined) => void;
   cancel: () => void;
 }
 
@@ -25,10 +27,11 @@ const SECRET_CAPTIONS: Partial<Record<AuthChoice, string>> = { bearer: "Cabinet 
 
 type InputEvent = JSX.TargetedEvent<HTMLInputElement, Event>;
 
-export function ConnectionForm({ initial, cloud, save, cancel }: ConnectionFormProps) {
+export function ConnectionForm({ initial, cloud, save, keep, cancel }: ConnectionFormProps) {
   // One id for as long as the form is open, so a retry tests and saves under the same one.
   const [id] = useState(() => initial?.id ?? crypto.randomUUID());
-  const [name, setName] = useState(initial?.name ?? "");
+  // Leading blanks are not kept, so that a name of blanks is an empty one, which the field refuses.
+  const [name, setName] = useState(initial?.name.trimStart() ?? "");
   const [address, setAddress] = useState(initial?.endpoint ?? "");
   const [kind, setKind] = useState<ConnectionKind>(initial?.kind ?? (cloud ? "cloud" : "memory"));
   const [choice, setChoice] = useState<AuthChoice>(() => startingChoice(initial, initial?.kind ?? (cloud ? "cloud" : "memory")));
@@ -36,8 +39,33 @@ export function ConnectionForm({ initial, cloud, save, cancel }: ConnectionFormP
   const [secret, setSecret] = useState("");
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
+  // Back and the footer stay usable while a check runs; its answer must not pull the user back.
+  const left = useRef(false);
+  useEffect(
+    () => () => {
+      left.current = true;
+    },
+    [],
+  );
   const inCloud = kind === "cloud";
   const secretCaption = SECRET_CAPTIONS[choice];
+
+  const setNameFrom = (input: HTMLInputElement) => {
+    const kept = input.value.trimStart();
+    // The field must show what is kept even when the state does not change.
+    if (input.value !== kept) {
+      input.value = kept;
+    }
+    setName(kept);
+  };
+
+  // The token, the code and the password share one value: what was typed for one is not the other.
+  const choose = (next: AuthChoice) => {
+    if (next !== choice) {
+      setSecret("");
+    }
+    setChoice(next);
+  };
 
   const setPairing = (input: HTMLInputElement, text: string) => {
     const digits = pairingDigits(text);
@@ -53,11 +81,18 @@ export function ConnectionForm({ initial, cloud, save, cancel }: ConnectionFormP
     try {
       const { args, record } = submission({ id, name, address, kind, choice, username, secret }, initial);
       await call("connect_cabinet", args);
+      if (left.current) {
+        keep(record, initial);
+        return;
+      }
       setSecret("");
       save(record);
     } catch (failure) {
-      setError(errorText(failure));
-    } finally {
+      if (!left.current) {
+        setError(errorText(failure));
+      }
+    }
+    if (!left.current) {
       setBusy(false);
     }
   };
@@ -73,7 +108,7 @@ export function ConnectionForm({ initial, cloud, save, cancel }: ConnectionFormP
         <fieldset disabled={busy}>
           <label>
             Name
-            <input type="text" placeholder="My cabinet" required maxLength={100} value={name} onInput={(event: InputEvent) => setName(event.currentTarget.value)} />
+            <input type="text" placeholder="My cabinet" required maxLength={100} value={name} onInput={(event: InputEvent) => setNameFrom(event.currentTarget)} />
           </label>
           <label>
             Location
@@ -82,7 +117,7 @@ export function ConnectionForm({ initial, cloud, save, cancel }: ConnectionFormP
               onChange={(event: JSX.TargetedEvent<HTMLSelectElement, Event>) => {
                 const next = event.currentTarget.value === "cloud" ? "cloud" : "memory";
                 setKind(next);
-                setChoice(choiceAfterLocation(initial, next, choice));
+                choose(choiceAfterLocation(initial, next, choice));
               }}
             >
               <option value="memory">Local or network</option>
@@ -103,7 +138,7 @@ export function ConnectionForm({ initial, cloud, save, cancel }: ConnectionFormP
           {inCloud && <p class="field-note">Cloud gateway addresses end in /api. Account sign-in stays in your browser.</p>}
           <label>
             Authentication
-            <select value={choice} onChange={(event: JSX.TargetedEvent<HTMLSelectElement, Event>) => setChoice(event.currentTarget.value as AuthChoice)}>
+            <select value={choice} onChange={(event: JSX.TargetedEvent<HTMLSelectElement, Event>) => choose(event.currentTarget.value as AuthChoice)}>
               {authChoices(initial).map((option) => (
                 <option key={option} value={option}>
                   {AUTH_CHOICE_TEXTS[option]}

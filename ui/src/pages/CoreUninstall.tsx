@@ -45,8 +45,10 @@ export function CoreUninstall({ removed }: CoreUninstallProps) {
         <div class="connection-form">
           <p class="section-help">{uninstallHelp(layout)}</p>
           <label class="check-line">
+            {/* Fixed while the call runs: the choice on screen is the one being carried out. */}
             <input
               type="checkbox"
+              disabled={form.busy}
               checked={form.removeData}
               onChange={(event) => dispatch({ type: "tick", removeData: event.currentTarget.checked })}
             />
@@ -60,6 +62,7 @@ export function CoreUninstall({ removed }: CoreUninstallProps) {
                 placeholder={CONFIRM_WORD}
                 autoComplete="off"
                 spellcheck={false}
+                disabled={form.busy}
                 value={form.confirmation}
                 onInput={(event) => dispatch({ type: "confirm", text: event.currentTarget.value })}
               />

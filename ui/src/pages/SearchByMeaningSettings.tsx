@@ -1,5 +1,5 @@
 import sparkles from "lucide-icon-node:sparkles";
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 
 import { Icon } from "../frame/Icon";
 import { call } from "../lib/commands";
@@ -58,11 +58,15 @@ export function SearchByMeaningSettings({ connection, changed, drawn }: SearchBy
   }, []);
 
   const { id, endpoint } = connection;
-  useEffect(() => {
+  // Opened before the section can take a click, so that none is lost or sent to the connection left.
+  useLayoutEffect(() => {
     setPicked(undefined);
     poller.start();
-    poller.read();
     return () => poller.stop();
+  }, [id, endpoint, poller]);
+
+  useEffect(() => {
+    void poller.read();
   }, [id, endpoint, poller]);
 
   const { record, error, busy } = view;
