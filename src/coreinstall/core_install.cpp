@@ -20,6 +20,7 @@
 #include "platform/file_moves.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
+#include "updates/version.h"
 #include "url/url.h"
 
 #include <chrono>
@@ -80,7 +81,8 @@ std::expected<std::filesystem::path, std::string>
 stage_release(const Manifest& manifest, const Asset& asset, const InstallProgress& progress) {
   const std::filesystem::path zip = staging_dir(manifest.version) / asset.name;
   if (!verify_staged_file(zip, asset)) {
-    emit_install_progress(progress, fmt::format("Downloading Palvane Core v{}…", manifest.version));
+    emit_install_progress(progress, fmt::format("Downloading Palvane Core {}…",
+                                                updates::shown_version(manifest.version)));
     if (auto downloaded = download_core_release(zip, asset); !downloaded) {
       return std::unexpected(std::move(downloaded.error()));
     }
@@ -168,9 +170,9 @@ Answer install_core(const InstallProgress& progress, std::string_view node_dist_
     return std::unexpected("The Palvane service was registered but Core did not answer within a "
                            "minute. See logs\\palvane.log.");
   }
-  return fmt::format("Palvane Core v{} is running. Data: {}. Node.js: {}.", *running,
-                     platform::display_text(cabinet_dir_for_home(home)),
-                     platform::display_text(node->path));
+  return fmt::format(
+      "Palvane Core {} is running. Data: {}. Node.js: {}.", updates::shown_version(*running),
+      platform::display_text(cabinet_dir_for_home(home)), platform::display_text(node->path));
 }
 
 Answer core_install(const InstallProgress& progress, std::string_view node_dist_base) {

@@ -76,8 +76,9 @@ std::expected<Plan, std::string> check_and_prepare(std::string_view endpoint,
     return std::unexpected(manifest.error());
   }
   if (manifest->version != version) {
-    return std::unexpected(fmt::format(
-        "The release channel now offers v{}. Check for updates again.", manifest->version));
+    return std::unexpected(
+        fmt::format("The release channel now offers {}. Check for updates again.",
+                    updates::shown_version(manifest->version)));
   }
   const auto abi = read_node_abi((*service)->node);
   if (!abi) {
@@ -196,16 +197,18 @@ std::string roll_back(const Plan& plan, const std::filesystem::path& junction,
   (void)start_core_task();
   const auto running = wait_for_core(std::nullopt, kRollbackWait, plan.address);
   if (rollback_error) {
-    return fmt::format("Core v{} did not start and rollback failed: {} Re-run `palvane install`.",
-                       plan.version, ending_sentence(*rollback_error));
+    return fmt::format("Core {} did not start and rollback failed: {} Re-run `palvane install`.",
+                       updates::shown_version(plan.version), ending_sentence(*rollback_error));
   }
   if (running) {
-    return fmt::format("Core v{} did not start; rolled back to v{}.", plan.version, *running);
+    return fmt::format("Core {} did not start; rolled back to {}.",
+                       updates::shown_version(plan.version), updates::shown_version(*running));
   }
-  const std::string previous = plan.previous ? fmt::format(" (v{})", *plan.previous) : "";
+  const std::string previous =
+      plan.previous ? fmt::format(" ({})", updates::shown_version(*plan.previous)) : "";
   return fmt::format(
-      "Core v{} did not start; the previous runtime{} was restored but is not answering yet.",
-      plan.version, previous);
+      "Core {} did not start; the previous runtime{} was restored but is not answering yet.",
+      updates::shown_version(plan.version), previous);
 }
 
 Applied apply(std::string_view endpoint, std::string_view version) {
@@ -239,7 +242,8 @@ Applied apply(std::string_view endpoint, std::string_view version) {
 
   if (start_core_task()) {
     if (const auto running = wait_for_core(plan->version, kNewVersionWait, plan->address)) {
-      CoreUpdateStatus updated("updated", fmt::format("Core v{} is running from {}.", *running,
+      CoreUpdateStatus updated("updated", fmt::format("Core {} is running from {}.",
+                                                      updates::shown_version(*running),
                                                       platform::display_text(plan->release)));
       updated.installed = *running;
       updated.latest = plan->latest;

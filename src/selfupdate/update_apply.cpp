@@ -8,6 +8,7 @@
 #include "selfupdate/newer_version.h"
 #include "selfupdate/replace_and_restart.h"
 #include "updates/sha256.h"
+#include "updates/version.h"
 #include "url/url.h"
 
 #include <atomic>
@@ -104,7 +105,8 @@ std::expected<void, std::string> companion_update_apply(std::string_view version
     return std::unexpected(std::move(feed.error()));
   }
   if (feed->version != version) {
-    return std::unexpected("The feed now offers v" + feed->version + ". Check again.");
+    return std::unexpected("The feed now offers " + updates::shown_version(feed->version) +
+                           ". Check again.");
   }
   if (!is_newer_version(feed->version, running_version).value_or(false)) {
     return std::unexpected("This Companion is already up to date.");

@@ -3,6 +3,7 @@
 #include "selfupdate/feed_address.h"
 #include "selfupdate/fetch_feed.h"
 #include "selfupdate/newer_version.h"
+#include "updates/version.h"
 
 namespace palvane::selfupdate {
 namespace {
@@ -36,10 +37,10 @@ CompanionUpdateStatus companion_update_check(std::string_view current) {
   }
   if (newer) {
     return {"available", std::string(current), feed->version, std::move(notes),
-            "Companion v" + feed->version + " is available."};
+            "Companion " + updates::shown_version(feed->version) + " is available."};
   }
   return {"up-to-date", std::string(current), feed->version, std::move(notes),
-          "v" + std::string(current) + " is the latest Companion."};
+          updates::shown_version(current) + " is the latest Companion."};
 }
 
 } // namespace palvane::selfupdate

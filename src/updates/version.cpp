@@ -87,4 +87,8 @@ bool is_newer(const ReleaseVersion& a, const ReleaseVersion& b) {
   return b.prerelease && !a.prerelease;
 }
 
+std::string shown_version(std::string_view text) {
+  return text.starts_with('v') ? std::string(text) : "v" + std::string(text);
+}
+
 } // namespace palvane::updates

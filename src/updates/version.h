@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace palvane::updates {
@@ -23,6 +24,9 @@ bool is_valid_version_text(std::string_view text);
 // Reads major.minor.patch after trimming white space and any leading lower-case "v"s; a "-"
 // before the first "+" marks a prerelease. Nothing when there is no three-number core.
 std::optional<ReleaseVersion> parse_version(std::string_view text);
+
+// The version as a sentence shows it: with one leading "v", whether the text had one or not.
+std::string shown_version(std::string_view text);
 
 // Whether a is newer than b: larger numbers, or the same numbers with b a prerelease and a not.
 bool is_newer(const ReleaseVersion& a, const ReleaseVersion& b);

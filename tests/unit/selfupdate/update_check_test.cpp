@@ -102,12 +102,12 @@ TEST(CompanionUpdateCheck, AnswersTheWholeStatusInItsOrder) {
        "",
        R"({"status":"up-to-date","current":"0.2.1-beta.1","latest":"0.2.1-beta.2",)"
        R"("notes":null,"detail":"v0.2.1-beta.1 is the latest Companion."})"},
-      {"a leading v as the feed writes it",
+      {"a leading v as the feed writes it, shown once",
        "0.2.1",
        {{"feed", {{"version", "v0.2.2"}, {"notes", "  "}}}},
        "",
        R"({"status":"available","current":"0.2.1","latest":"v0.2.2","notes":"  ",)"
-       R"("detail":"Companion vv0.2.2 is available."})"},
+       R"("detail":"Companion v0.2.2 is available."})"},
       {"notes absent",
        "0.2.1",
        {{"omit", json::Value::array({"notes"})}},
