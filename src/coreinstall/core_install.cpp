@@ -15,6 +15,7 @@
 #include "coreinstall/release_download.h"
 #include "coreinstall/release_manifest.h"
 #include "coreinstall/release_unpack.h"
+#include "coreinstall/staged_file.h"
 #include "net/client.h"
 #include "platform/exit_gate.h"
 #include "platform/file_moves.h"
@@ -80,6 +81,8 @@ std::expected<NodeRuntime, std::string> choose_node(const std::filesystem::path&
 std::expected<std::filesystem::path, std::string>
 stage_release(const Manifest& manifest, const Asset& asset, const InstallProgress& progress) {
   const std::filesystem::path zip = staging_dir(manifest.version) / asset.name;
+  // A staged zip means no download below, and so no sweep of what cut downloads left.
+  remove_abandoned_staged_files(zip.parent_path());
   if (!verify_staged_file(zip, asset)) {
     emit_install_progress(progress, fmt::format("Downloading Palvane Core {}…",
                                                 updates::shown_version(manifest.version)));

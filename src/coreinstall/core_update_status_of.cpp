@@ -9,6 +9,7 @@
 #include "coreinstall/node_runtime.h"
 #include "coreinstall/release_channel.h"
 #include "coreinstall/release_download.h"
+#include "coreinstall/staged_file.h"
 #include "platform/path_text.h"
 #include "updates/version.h"
 
@@ -26,7 +27,8 @@ CoreUpdateStatus unknown(std::string detail) {
 }
 
 CoreUpdateStatus ready(const Manifest& manifest) {
-  return {"ready", fmt::format("v{} downloaded and verified.", manifest.version)};
+  return {"ready",
+          fmt::format("{} downloaded and verified.", updates::shown_version(manifest.version))};
 }
 
 // The release the channel offers, for a packaged service that reports version `installed`.
@@ -39,28 +41,34 @@ CoreUpdateStatus judge_release(const CoreService& service, const std::string& in
   const auto latest = updates::parse_version(manifest.version);
   const auto running = updates::parse_version(installed);
   if (!latest || !running) {
-    return unknown(
-        fmt::format("Cannot compare installed version {} with v{}.", installed, manifest.version));
+    return unknown(fmt::format("Cannot compare installed version {} with {}.", installed,
+                               updates::shown_version(manifest.version)));
   }
   if (!updates::is_newer(*latest, *running)) {
-    return {"up-to-date", fmt::format("v{} is the latest published Core.", installed)};
+    return {"up-to-date",
+            fmt::format("{} is the latest published Core.", updates::shown_version(installed))};
   }
   const auto asset = find_core_asset(manifest, "windows", "x64", *abi);
   if (!asset) {
-    return {"incompatible",
-            fmt::format("v{} has no windows-x64 build for Node ABI {} ({}).", manifest.version,
-                        *abi, platform::display_text(service.node))};
+    return {"incompatible", fmt::format("{} has no windows-x64 build for Node ABI {} ({}).",
+                                        updates::shown_version(manifest.version), *abi,
+                                        platform::display_text(service.node))};
   }
   if (auto valid = validate_core_asset(*asset); !valid) {
     return unknown(valid.error());
   }
   const auto staged = staging_dir(manifest.version) / asset->name;
+  if (downloading == Downloading::on) {
+    // A download that the end of its program cut short may lie beside a release that another
+    // check staged: no later download in this folder would take it away.
+    remove_abandoned_staged_files(staged.parent_path());
+  }
   if (verify_staged_file(staged, *asset)) {
     return ready(manifest);
   }
   if (downloading == Downloading::off) {
-    return {"available", fmt::format("v{} is available ({}); it has not been downloaded.",
-                                     manifest.version, asset->name)};
+    return {"available", fmt::format("{} is available ({}); it has not been downloaded.",
+                                     updates::shown_version(manifest.version), asset->name)};
   }
   if (auto downloaded = download_core_release(staged, *asset); !downloaded) {
     return unknown(downloaded.error());

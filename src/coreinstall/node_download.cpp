@@ -1,23 +1,24 @@
 #include "coreinstall/node_download.h"
 
+#include "coreinstall/abandoned_temporaries.h"
 #include "coreinstall/child_process.h"
 #include "coreinstall/fetch_limited.h"
 #include "coreinstall/links_below.h"
 #include "coreinstall/node_release_text.h"
 #include "coreinstall/system_tool.h"
+#include "platform/claimed_file.h"
 #include "platform/file_kind.h"
 #include "platform/file_tree.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
+#include "platform/writer_claim.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 #include "updates/sha256.h"
 #include "url/url.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fmt/format.h>
-#include <fstream>
 #include <system_error>
 
 namespace palvane::coreinstall {
@@ -27,32 +28,48 @@ namespace {
 constexpr std::uint64_t kChecksumListLimit = 1024 * 1024;
 constexpr std::uint64_t kArchiveLimit = 200 * 1024 * 1024;
 
-std::expected<void, std::string> write_whole_file(const std::filesystem::path& path,
-                                                  std::string_view bytes) {
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) {
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
+void remove_ignoring_failure(const std::filesystem::path& path) {
+  if (platform::entry_kind(path) != platform::FileKind::absent) {
+    (void)platform::remove_tree(path);
   }
-  if (!file) {
-    return std::unexpected(fmt::format("Cannot write {}: {}", platform::display_text(path),
-                                       platform::system_error_text(errno != 0 ? errno : EIO)));
-  }
-  return {};
 }
 
-// Undoes an unpack that brought links: the new runtime folder goes, and every link, as a link.
-void remove_unpacked_links(const std::filesystem::path& runtime_folder,
-                           const std::vector<std::filesystem::path>& links) {
-  if (platform::entry_kind(runtime_folder) != platform::FileKind::absent) {
-    (void)platform::remove_tree(runtime_folder);
+// Writes the archive under a claim that the caller holds until the archive is gone.
+std::expected<std::unique_ptr<platform::ClaimedFile>, std::string>
+write_claimed_file(const std::filesystem::path& path, std::string_view bytes) {
+  const auto failed = [&](const std::string& reason) {
+    return std::unexpected(
+        fmt::format("Cannot write {}: {}", platform::display_text(path), reason));
+  };
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored); // whatever an earlier download left
+  auto file = platform::create_claimed_file(path);
+  if (!file) {
+    return failed(file.error().text);
   }
-  for (const std::filesystem::path& link : links) {
-    if (platform::entry_kind(link) != platform::FileKind::absent) {
-      (void)platform::remove_tree(link);
-    }
+  if (auto written = (*file)->write(bytes); !written) {
+    return failed(written.error());
   }
+  return std::move(*file);
+}
+
+// A claimed folder of its own for tar, so that a runtime folder appears only once it is whole.
+std::expected<std::unique_ptr<platform::WriterClaim>, std::string>
+make_claimed_folder(const std::filesystem::path& folder) {
+  remove_ignoring_failure(folder);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    return std::unexpected(fmt::format("Cannot create {}: {}", platform::display_text(folder),
+                                       platform::system_error_text(error.value())));
+  }
+  auto claim = platform::claim_entry(folder);
+  if (!claim) {
+    remove_ignoring_failure(folder);
+    return std::unexpected(
+        fmt::format("Cannot create {}: {}", platform::display_text(folder), claim.error()));
+  }
+  return std::move(*claim);
 }
 
 std::string host_of(std::string_view address) {
@@ -76,6 +93,8 @@ download_node_runtime(const std::filesystem::path& home, const Manifest& manifes
   }
   const std::string folder_name = fmt::format("node-{}-win-x64", version);
   const std::filesystem::path runtime = home / "runtime";
+  // The program can end in the middle of a download, and nothing of it cleans up then.
+  remove_abandoned_temporaries(runtime, is_dot_partial);
   const std::filesystem::path node = runtime / folder_name / "node.exe";
   if (platform::target_kind(node) == platform::FileKind::regular_file) {
     return node;
@@ -111,30 +130,43 @@ download_node_runtime(const std::filesystem::path& home, const Manifest& manifes
                                        platform::system_error_text(error.value())));
   }
   const std::filesystem::path partial = runtime / fmt::format(".{}.partial", archive_name);
-  if (auto written = write_whole_file(partial, *archive); !written) {
+  const auto written = write_claimed_file(partial, *archive);
+  if (!written) {
     return std::unexpected(written.error());
+  }
+  const std::filesystem::path unpacked = runtime / fmt::format(".{}.partial", folder_name);
+  const auto unpacking = make_claimed_folder(unpacked);
+  if (!unpacking) {
+    return std::unexpected(unpacking.error());
   }
 
   progress("Unpacking Node.js…");
-  // Never -P: tar then keeps every entry inside the runtime folder.
+  // Never -P: tar then keeps every entry inside its folder.
   platform::ChildCommand command = no_window_command(system_tool_path("tar.exe"));
   command.arguments = {"-x", "-f", platform::argument_text(partial), "-C",
-                       platform::argument_text(runtime)};
+                       platform::argument_text(unpacked)};
   const auto run = platform::run_child(command);
   if (!run) {
+    remove_ignoring_failure(unpacked);
     return std::unexpected("Cannot run Windows tar.");
   }
   std::filesystem::remove(partial, error);
-  if (run->succeeded()) {
+  if (run->succeeded() && !links_below(unpacked).empty()) {
     // A link could lead the runtime, or a later unpack over it, anywhere on the disk.
-    if (const auto links = links_below(runtime); !links.empty()) {
-      remove_unpacked_links(runtime / folder_name, links);
-      return std::unexpected("The Node.js download contains a link, which is not allowed.");
-    }
-    if (platform::target_kind(node) == platform::FileKind::regular_file) {
+    remove_ignoring_failure(unpacked);
+    return std::unexpected("The Node.js download contains a link, which is not allowed.");
+  }
+  const std::filesystem::path whole = unpacked / folder_name;
+  if (run->succeeded() &&
+      platform::target_kind(whole / "node.exe") == platform::FileKind::regular_file) {
+    // A runtime folder already there lacks node.exe, or the reuse above would have answered it.
+    remove_ignoring_failure(runtime / folder_name);
+    if (platform::rename_folder(whole, runtime / folder_name)) {
+      remove_ignoring_failure(unpacked);
       return node;
     }
   }
+  remove_ignoring_failure(unpacked);
   return std::unexpected("Node.js did not unpack to a runnable layout.");
 }
 

@@ -1,5 +1,6 @@
 #include "coreinstall/release_unpack.h"
 
+#include "coreinstall/abandoned_temporaries.h"
 #include "coreinstall/child_process.h"
 #include "coreinstall/links_below.h"
 #include "coreinstall/system_tool.h"
@@ -7,6 +8,7 @@
 #include "platform/file_tree.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
+#include "platform/writer_claim.h"
 
 #include <fmt/format.h>
 #include <system_error>
@@ -30,6 +32,9 @@ void remove_ignoring_failure(const std::filesystem::path& folder) {
 std::expected<std::filesystem::path, std::string>
 unpack_core_release(const std::filesystem::path& zip, const std::filesystem::path& lib,
                     std::string_view version) {
+  // The program can end in the middle of an unpack, of this version or another, and nothing of
+  // it cleans up then.
+  remove_abandoned_temporaries(lib, is_dot_partial);
   const std::filesystem::path dest = lib / version;
   if (holds_api_module(dest)) {
     return dest;
@@ -47,6 +52,13 @@ unpack_core_release(const std::filesystem::path& zip, const std::filesystem::pat
   if (error) {
     return std::unexpected(fmt::format("Cannot create {}: {}", platform::display_text(temp),
                                        platform::system_error_text(error.value())));
+  }
+  // Held until temp is placed or gone: unclaimed, it is a leftover to the next sweep.
+  const auto claim = platform::claim_entry(temp);
+  if (!claim) {
+    remove_ignoring_failure(temp);
+    return std::unexpected(
+        fmt::format("Cannot create {}: {}", platform::display_text(temp), claim.error()));
   }
 
   // Never -P: tar then keeps every entry inside temp.

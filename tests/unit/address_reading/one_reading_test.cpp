@@ -141,6 +141,16 @@ struct EntryPoint {
   std::function<std::string(const std::string& address)> run;
 };
 
+// A four-byte zip with a checksum no body has: fetched, then dropped.
+coreinstall::Asset asset_at(std::string url) {
+  coreinstall::Asset asset;
+  asset.name = "core.zip";
+  asset.url = std::move(url);
+  asset.sha256 = std::string(64, '0');
+  asset.size = 4;
+  return asset;
+}
+
 std::string sentence(const std::expected<void, std::string>& result) {
   return result ? "done" : result.error();
 }
@@ -230,10 +240,7 @@ protected:
          {not_on_channel},
          [this](const std::string& address) {
            ScopedEnv channel("PALVANE_CORE_CHANNEL", address + "/manifest.json");
-           coreinstall::Asset asset{.name = "core.zip",
-                                    .url = address + "/core.zip",
-                                    .sha256 = std::string(64, '0'),
-                                    .size = 4};
+           const coreinstall::Asset asset = asset_at(address + "/core.zip");
            return sentence(coreinstall::download_core_release(folder_.path() / "core.zip", asset));
          }},
         {"companion_update_apply",
@@ -370,10 +377,7 @@ TEST_F(OneReading, ARedirectIsJudgedAgainBeforeItIsFollowed) {
   ScopedEnv channel("PALVANE_CORE_CHANNEL", m + "/channel/manifest.json");
   ScopedEnv feed("PALVANE_COMPANION_FEED", m + "/latest.json");
   auto core_download = [&] {
-    coreinstall::Asset asset{.name = "core.zip",
-                             .url = m + "/channel/core.zip",
-                             .sha256 = std::string(64, '0'),
-                             .size = 4};
+    const coreinstall::Asset asset = asset_at(m + "/channel/core.zip");
     return sentence(coreinstall::download_core_release(folder_.path() / "core.zip", asset));
   };
   auto companion_download = [&] {

@@ -3,6 +3,7 @@
 #include "coreinstall/release_download.h"
 #include "release_test_files.h"
 #include "service_task.h"
+#include "support/cut_child.h"
 #include "support/fake_core.h"
 #include "support/fake_core_release.h"
 #include "support/invoke.h"
@@ -265,7 +266,7 @@ TEST_F(CoreUpdateStatusOf, ComparesTheInstalledVersionWithTheChannelsAsTheyStand
       {"1.2.3", "1.2.3-rc.1", "up-to-date", "v1.2.3 is the latest published Core."},
       {"1.2.3", "1.2.3", "up-to-date", "v1.2.3 is the latest published Core."},
       {"1.3.0", "1.2.9", "up-to-date", "v1.3.0 is the latest published Core."},
-      {"v01.3.0", "1.2.9", "up-to-date", "vv01.3.0 is the latest published Core."},
+      {"v01.3.0", "1.2.9", "up-to-date", "v01.3.0 is the latest published Core."},
       {"1.3.0-beta.2", "1.3.0-beta.1", "up-to-date", "v1.3.0-beta.2 is the latest published Core."},
       {"dev", "1.4.0", "unknown", "Cannot compare installed version dev with v1.4.0."},
       {"", "1.4.0", "unknown", "Cannot compare installed version  with v1.4.0."},
@@ -345,6 +346,24 @@ protected:
   std::string answer_of(const std::string& command) const {
     return json::to_compact_text(palvane::testing::invoke(command, args()));
   }
+
+  // A check in a process of its own, for a test to end wherever it likes.
+  palvane::testing::CutChild start_check() const {
+    return palvane::testing::CutChild({PALVANE_INVOKE_PATH, "core_update_check", args()});
+  }
+
+  // The sizes of the download's temporary files in the version's staging folder.
+  std::vector<std::uintmax_t> partial_sizes(const std::string& version) const {
+    std::vector<std::uintmax_t> sizes;
+    std::error_code error;
+    for (fs::directory_iterator entry(staging_ / version, error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (entry->path().extension() == ".partial") {
+        sizes.push_back(entry->file_size(error));
+      }
+    }
+    return sizes;
+  }
 };
 
 TEST(CoreUpdateCommand, RejectsOnlyAMissingEndpoint) {
@@ -405,6 +424,68 @@ TEST_F(CoreUpdateCommands, TwoChecksAtOnceBothStageTheRelease) {
   }
   EXPECT_TRUE(verify_staged_file(staging_ / "1.5.0" / asset.name, asset));
   EXPECT_EQ(tree(staging_).size(), 2u) << "the version's folder and the release only";
+}
+
+TEST_F(CoreUpdateCommands, ACheckCutShortLeavesNothingOnceTheNextOneEnds) {
+  register_packaged_service(node_);
+  const auto published = publish("1.5.0", {{"padBytes", 1 << 20}});
+  const Asset asset = palvane::testing::published_asset(published);
+  const std::string zip = "/channel/" + asset.name;
+  const std::string ready = ok(record("ready", "1.4.0", "1.5.0", "Release 1.5.0.",
+                                      "v1.5.0 downloaded and verified.", home_.string()));
+  ASSERT_EQ(answer_of("core_update_check"), ready);
+  const auto uncut = tree(staging_);
+
+  const struct {
+    const char* cut;
+    json::Value faults;     // holding the body where the process ends
+    std::uintmax_t written; // of the temporary file by then
+  } cases[] = {
+      {"after the head, before the body", {{"stallAfter", 0}}, 0},
+      {"mid-zip body", {{"stallAfter", asset.size / 2}}, asset.size / 2},
+      // Every byte is there, and the end of the chunked body is not.
+      {"after the zip, before the rename",
+       {{"chunked", true}, {"stallAfter", asset.size}},
+       asset.size},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(staging_);
+    server_.set_faults({{zip, c.faults}});
+    {
+      auto check = start_check();
+      ASSERT_TRUE(check.wait_until([&] {
+        return partial_sizes("1.5.0") == std::vector<std::uintmax_t>{c.written};
+      })) << c.cut
+          << ": " << check.wait_for_end();
+      check.kill_group();
+    }
+    server_.clear_faults();
+    EXPECT_EQ(partial_sizes("1.5.0").size(), 1u) << c.cut;
+
+    EXPECT_EQ(answer_of("core_update_check"), ready) << c.cut;
+    EXPECT_EQ(tree(staging_), uncut) << c.cut;
+  }
+}
+
+TEST_F(CoreUpdateCommands, ACheckKeepsTheTemporaryFileOfACheckStillRunning) {
+  register_packaged_service(node_);
+  const auto published = publish("1.5.0", {{"padBytes", 1 << 20}});
+  const Asset asset = palvane::testing::published_asset(published);
+  server_.set_faults({{"/channel/" + asset.name, {{"stallAfter", asset.size / 2}}}});
+  auto running = start_check();
+  const std::vector<std::uintmax_t> held{asset.size / 2};
+  ASSERT_TRUE(running.wait_until([&] { return partial_sizes("1.5.0") == held; }))
+      << running.wait_for_end();
+  server_.clear_faults();
+
+  const std::string ready = ok(record("ready", "1.4.0", "1.5.0", "Release 1.5.0.",
+                                      "v1.5.0 downloaded and verified.", home_.string()));
+  EXPECT_EQ(answer_of("core_update_check"), ready);
+  EXPECT_EQ(partial_sizes("1.5.0"), held);
+  running.kill_group();
+  EXPECT_EQ(answer_of("core_update_check"), ready);
+  EXPECT_TRUE(partial_sizes("1.5.0").empty());
+  EXPECT_TRUE(verify_staged_file(staging_ / "1.5.0" / asset.name, asset));
 }
 
 TEST_F(CoreUpdateStatusOf, ACheckoutIsDevelopmentWhateverTheChannelSays) {

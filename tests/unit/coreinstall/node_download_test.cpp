@@ -1,13 +1,17 @@
 #include "coreinstall/node_download.h"
 #include "coreinstall/node_runtime.h"
+#include "held_tar.h"
 #include "platform/file_kind.h"
 #include "release_test_files.h"
+#include "support/cut_child.h"
 #include "support/fake_core_release.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"
 #include "support/windows_root.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -170,6 +174,57 @@ TEST_F(DownloadNodeRuntime, RefusesADistributionHoldingALink) {
   EXPECT_EQ(node.error(), "The Node.js download contains a link, which is not allowed.");
   EXPECT_TRUE(tree(runtime()).empty());
   EXPECT_EQ(read_file(outside.path() / "kept.txt"), "kept");
+}
+
+TEST_F(DownloadNodeRuntime, ADownloadCutShortLeavesNothingOnceTheNextOneEnds) {
+  const std::string folder = "node-v22.12.0-win-x64";
+  const auto published = server_.publish_node(
+      {{"version", kVersion},
+       {"nodeExe", testing::node_wrapper_script(node_, testing::NodeWrapper())},
+       {"entries", json::Value::array({{{"name", folder + "/lib.txt"},
+                                        {"data", std::string(256 * 1024, 'x')}}})}});
+  ASSERT_TRUE(download(manifest_));
+  const std::set<std::string> uncut = tree(runtime());
+
+  const struct {
+    const char* cut;
+    std::optional<std::string> tar_patterns; // what tar has unpacked when the process ends
+    std::optional<std::uint64_t> file_size;  // where a write kills the process
+    std::string left;                        // what the cut leaves in the runtime folder
+  } cases[] = {
+      {"mid Node.js archive write",
+       {},
+       published["size"].get<std::uint64_t>() / 2,
+       "." + kArchive + ".partial"},
+      {"mid Node.js unpack", folder + "/node.exe", {}, "." + folder + ".partial"},
+      {"after the unpack, before the rename", "", {}, "." + folder + ".partial"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(runtime());
+    const testing::TempDir marks;
+    {
+      std::optional<HeldTar> tar;
+      if (c.tar_patterns) {
+        tar.emplace(root_, *c.tar_patterns, marks.path() / "held");
+      }
+      palvane::testing::CutChild step({PALVANE_COREINSTALL_STEP_PATH, "node", home_.path().string(),
+                                       server_.dist_base(), kVersion},
+                                      {.file_size = c.file_size});
+      if (c.file_size) {
+        EXPECT_EQ(step.wait_for_end(), "signal " + std::to_string(SIGXFSZ)) << c.cut;
+      } else {
+        ASSERT_TRUE(step.wait_until([&] { return tar->held(); }))
+            << c.cut << ": " << step.wait_for_end();
+        tar->kill();
+        step.kill_group();
+      }
+    }
+    EXPECT_TRUE(tree(runtime()).contains(c.left)) << c.cut;
+
+    const auto node = download(manifest_);
+    ASSERT_TRUE(node) << c.cut << ": " << node.error();
+    EXPECT_EQ(tree(runtime()), uncut) << c.cut;
+  }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "coreinstall/release_unpack.h"
+#include "held_tar.h"
 #include "platform/file_kind.h"
 #include "release_test_files.h"
+#include "support/cut_child.h"
 #include "support/immutable_file.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"
@@ -138,6 +140,45 @@ TEST_F(ReleaseUnpack, KeepsALeadingSlashEntryInsideTheRelease) {
   EXPECT_EQ(platform::entry_kind(absolute), FileKind::absent);
   EXPECT_EQ(platform::entry_kind(lib_ / "1.4.0" / absolute.relative_path()),
             FileKind::regular_file);
+}
+
+TEST_F(ReleaseUnpack, AnUnpackCutShortLeavesNothingOnceTheNextOneEnds) {
+  const auto zip_of = [this](const std::string& version) {
+    return fs::path(server_.publish({{"version", version}})["path"].get<std::string>());
+  };
+  const testing::TempDir clean;
+  ASSERT_TRUE(unpack_core_release(zip_of("1.4.0"), clean.path(), "1.4.0"));
+  const std::set<std::string> uncut = tree(clean.path());
+
+  const struct {
+    const char* cut;
+    std::string tar_patterns; // what tar has unpacked when the process ends
+    std::string cut_version;
+  } cases[] = {
+      {"mid-unpack", "lib/api.mjs", "1.4.0"},
+      {"after the unpack, before the rename", "", "1.4.0"},
+      {"mid-unpack of another version", "lib/api.mjs", "1.3.0"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(lib_);
+    const testing::TempDir marks;
+    {
+      const HeldTar tar(root_, c.tar_patterns, marks.path() / "held");
+      palvane::testing::CutChild step({PALVANE_COREINSTALL_STEP_PATH, "unpack",
+                                       zip_of(c.cut_version).string(), lib_.string(),
+                                       c.cut_version});
+      ASSERT_TRUE(step.wait_until([&] { return tar.held(); }))
+          << c.cut << ": " << step.wait_for_end();
+      tar.kill();
+      step.kill_group();
+    }
+    EXPECT_EQ(platform::entry_kind(lib_ / ("." + c.cut_version + ".partial")), FileKind::folder)
+        << c.cut;
+
+    const auto unpacked = unpack_core_release(zip_of("1.4.0"), lib_, "1.4.0");
+    ASSERT_TRUE(unpacked) << c.cut << ": " << unpacked.error();
+    EXPECT_EQ(tree(lib_), uncut) << c.cut;
+  }
 }
 
 TEST_F(ReleaseUnpack, ReportsAMissingTar) {

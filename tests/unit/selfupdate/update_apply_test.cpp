@@ -1,6 +1,7 @@
 #include "selfupdate/update_apply.h"
 #include "selfupdate/update_paths.h"
 #include "steps_double.h"
+#include "support/cut_child.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -229,6 +232,80 @@ TEST(CompanionUpdateApply, RefusesASecondApplyWhileOneRunsAndFreesItOnFailure) {
   first.expect_untouched("the first apply");
   RunningCopy third;
   EXPECT_EQ(error_of(third.apply("0.2.2")), "Could not reach the Companion update feed.");
+}
+
+// The name and size of every file in the folder.
+std::set<std::string> files_of(const std::filesystem::path& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files.insert(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
+  }
+  return files;
+}
+
+// The headless driver copied into a folder of its own, where it stands for the running program
+// that an apply replaces: never the build's own binary.
+class DriverCopy {
+public:
+  DriverCopy() : executable_(folder_.path() / "palvane-invoke") {
+    std::filesystem::copy_file(PALVANE_INVOKE_PATH, executable_);
+  }
+
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+  palvane::testing::CutChild start_apply(palvane::testing::CutChild::Limits limits = {}) const {
+    return palvane::testing::CutChild({executable_.string(), "--running-version", "0.2.1",
+                                       "companion_update_apply", R"({"version":"0.2.2"})"},
+                                      limits);
+  }
+
+private:
+  TempDir folder_;
+  std::filesystem::path executable_;
+};
+
+TEST(CompanionUpdateApply, AnApplyCutShortLeavesNothingOnceTheNextOneEnds) {
+  UpdateFeedServer server;
+  FeedEnvironment environment(server.feed_url());
+  // The new version, started once it is in place, ends at once.
+  const json::Value new_version = {
+      {"exe", {{"name", "palvane-companion.exe"}, {"path", PALVANE_START_RECORDER_PATH}}}};
+  server.configure(new_version);
+  const auto new_size = std::filesystem::file_size(PALVANE_START_RECORDER_PATH);
+  const DriverCopy clean;
+  ASSERT_EQ(clean.start_apply().wait_for_end(), "exit 0");
+  const std::set<std::string> uncut = files_of(clean.folder());
+
+  const struct {
+    const char* cut;
+    json::Value exe_faults;                 // holding the download where the process ends
+    std::optional<std::uint64_t> file_size; // where a write kills the process
+    std::size_t files_left;                 // in the folder by the cut
+  } cases[] = {
+      {"mid self-update download", {{"stallAfter", new_size / 2}}, {}, 1},
+      {"mid self-update write", json::Value::object(), new_size / 2, 2},
+  };
+  for (const auto& c : cases) {
+    server.reset();
+    server.configure(new_version);
+    server.configure({{"exeFaults", c.exe_faults}});
+    const DriverCopy copy;
+    {
+      auto apply = copy.start_apply({.file_size = c.file_size});
+      if (c.file_size) {
+        EXPECT_EQ(apply.wait_for_end(), "signal " + std::to_string(SIGXFSZ)) << c.cut;
+      } else {
+        ASSERT_TRUE(apply.wait_until([&] { return server.requests().size() == 2; }))
+            << c.cut << ": " << apply.wait_for_end();
+        apply.kill_group();
+      }
+    }
+    EXPECT_EQ(files_of(copy.folder()).size(), c.files_left) << c.cut;
+
+    server.configure({{"exeFaults", json::Value::object()}});
+    EXPECT_EQ(copy.start_apply().wait_for_end(), "exit 0") << c.cut;
+    EXPECT_EQ(files_of(copy.folder()), uncut) << c.cut;
+  }
 }
 
 } // namespace
