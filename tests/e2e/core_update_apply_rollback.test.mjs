@@ -25,7 +25,7 @@ test("mklink failing in the rollback leaves it to a new install", async () => {
   assert.deepEqual(answer, {
     ok: false,
     error:
-      "Core v1.5.0 did not start and rollback failed: mklink /J failed: Access is denied.. Re-run `palvane install`.",
+      "Core v1.5.0 did not start and rollback failed: mklink /J failed: Access is denied. Re-run `palvane install`.",
   });
 });
 
@@ -38,4 +38,17 @@ test("with no junction before the update the rollback removes it", async () => {
   assert.deepEqual(answer, { ok: false, error: "Core v1.5.0 did not start; rolled back to v1.4.0." });
   assert.deepEqual(await snapshot(world), unchanged);
   assert.equal(await healthVersion(), "1.4.0");
+});
+
+// The switch removed the junction and could not make it; putting it back fails the same way.
+test("mklink failing in the switch and again in its undoing says both", async () => {
+  await worldWithFailingRelease("switch-and-restore");
+  await world.wrapTool("cmd.exe", { fails: "true" });
+  const { answer } = await apply(world);
+  await world.unwrapTool("cmd.exe");
+  assert.deepEqual(answer, {
+    ok: false,
+    error:
+      "mklink /J failed: Access is denied. Restoring the previous release failed too: mklink /J failed: Access is denied. Re-run `palvane install`.",
+  });
 });
