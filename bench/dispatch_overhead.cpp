@@ -66,7 +66,10 @@ double empty_task_and_back() {
   for (int i = 0; i < calls; ++i) {
     std::promise<void> answered;
     auto answer = answered.get_future();
-    runtime.spawn([&answered] { answered.set_value(); });
+    if (!runtime.spawn([&answered] { answered.set_value(); })) {
+      std::fprintf(stderr, "a task could not start\n");
+      return 0;
+    }
     answer.get();
   }
   return std::chrono::duration<double, std::milli>(Clock::now() - started).count();

@@ -13,7 +13,8 @@ std::string check_hook(const std::filesystem::path& file, std::string_view event
     return text.error() == ReadProblem::missing ? "No user hook configuration"
                                                 : "Configuration unreadable";
   }
-  const auto document = json::parse_strict(*text);
+  // Read as the agent reads its settings: the last of a repeated member counts.
+  const auto document = json::parse_last_member_wins(*text);
   if (!document) {
     return "Configuration invalid";
   }

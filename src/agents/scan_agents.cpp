@@ -48,7 +48,8 @@ std::optional<json::Value> parse_config(const AgentConfig& row, std::string_view
                       : "Invalid configuration";
     return std::nullopt;
   }
-  auto document = json::parse_strict(text);
+  // The agents take the last of a repeated member, so the report does too.
+  auto document = json::parse_last_member_wins(text);
   if (document) {
     return std::move(*document);
   }

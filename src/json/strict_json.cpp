@@ -192,6 +192,10 @@ std::expected<Value, std::string> parse_strict(std::string_view text,
   return parse_with(text, unique_names);
 }
 
+std::expected<Value, std::string> parse_last_member_wins(std::string_view text) {
+  return parse_with(text, std::span<const std::string_view>());
+}
+
 std::string to_compact_text(const Value& value) {
   return value.dump(-1, ' ', false, Value::error_handler_t::replace);
 }

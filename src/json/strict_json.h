@@ -26,6 +26,11 @@ std::expected<Value, std::string> parse_strict(std::string_view text);
 std::expected<Value, std::string> parse_strict(std::string_view text,
                                                std::span<const std::string_view> unique_names);
 
+// Reads a document the way the common readers do, which keep the last value of a repeated member
+// name (in the member's first place); everything else is as strict as parse_strict. For files
+// that another program reads that way, so that what it accepts is accepted here too.
+std::expected<Value, std::string> parse_last_member_wins(std::string_view text);
+
 // Compact serialisation with members in their order; invalid UTF-8 in strings becomes U+FFFD.
 std::string to_compact_text(const Value& value);
 

@@ -1,5 +1,7 @@
 #include "shell/dispatch.h"
 
+#include "shell/command_faults.h"
+
 #include <algorithm>
 #include <fmt/format.h>
 
@@ -18,13 +20,18 @@ bool dispatch_command(std::span<const Command> table, TaskRuntime& runtime,
 void run_command(const Command& command, TaskRuntime& runtime, const CommandContext& context,
                  CommandCall call) {
   if (command.runs_on == RunsOn::main_thread) {
-    call.respond(command.run(call.args, context));
+    call.respond(run_guarded(command, call.args, context));
     return;
   }
+  // A task that cannot start is gone with what it captured, the responder included.
+  Responder respond = call.respond;
   // The table outlives every task: it is static, or owned by whoever owns the runtime.
-  runtime.spawn([&command, context, call = std::move(call)] {
-    call.respond(command.run(call.args, context));
+  const auto started = runtime.spawn([&command, context, call = std::move(call)] {
+    call.respond(run_guarded(command, call.args, context));
   });
+  if (!started) {
+    respond(std::unexpected(command_not_started(command.name, started.error())));
+  }
 }
 
 std::string command_not_found(std::string_view name) {

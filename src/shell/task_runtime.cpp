@@ -1,5 +1,8 @@
 #include "shell/task_runtime.h"
 
+#include "platform/system_error_text.h"
+
+#include <system_error>
 #include <thread>
 
 namespace palvane::shell {
@@ -15,17 +18,25 @@ TaskRuntime::~TaskRuntime() {
   worker_ended_.wait(lock, [this] { return workers_ == 0; });
 }
 
-void TaskRuntime::spawn(Task task) {
+std::expected<void, std::string> TaskRuntime::spawn(Task task) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(task));
   queued_.store(queue_.size(), std::memory_order_release);
   if (idle_ >= queue_.size()) {
     task_ready_.notify_one();
-    return;
+    return {};
   }
-  // Detached: the destructor waits on the worker count instead of joining.
-  std::thread([this] { work(); }).detach();
+  try {
+    // Detached: the destructor waits on the worker count instead of joining.
+    std::thread([this] { work(); }).detach();
+  } catch (const std::system_error& error) {
+    // No worker can have taken it meanwhile: they all need the lock held here.
+    queue_.pop_back();
+    queued_.store(queue_.size(), std::memory_order_release);
+    return std::unexpected(platform::system_error_text(error.code().value()));
+  }
   ++workers_;
+  return {};
 }
 
 std::size_t TaskRuntime::worker_count() const {

@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace palvane::shell {
 
@@ -25,7 +27,8 @@ public:
   TaskRuntime(const TaskRuntime&) = delete;
   TaskRuntime& operator=(const TaskRuntime&) = delete;
 
-  void spawn(Task task);
+  // Refused, with the system's reason, when the task needs a new thread and none can start.
+  [[nodiscard]] std::expected<void, std::string> spawn(Task task);
 
   // For tests and benchmarks: workers alive right now.
   std::size_t worker_count() const;

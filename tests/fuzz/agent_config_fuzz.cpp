@@ -1,7 +1,9 @@
 // The agents' configuration readers. The first byte picks the format (odd: TOML as Codex writes
-// it, even: strict JSON), the rest is the file's text. A TOML document converts into a value that
-// the strict JSON reader accepts back unchanged, a syntax error's line lies within the text, and
-// no more entries are counted than the servers member holds.
+// it, even: JSON as the agents read it), the rest is the file's text. A TOML document converts
+// into a value that the strict JSON reader accepts back unchanged, a syntax error's line lies
+// within the text, JSON is refused only where the strict reader refuses it too and a text
+// without repeated members reads as the strict reader reads it, and no more entries are counted
+// than the servers member holds.
 #include "agents/mcp_entries.h"
 #include "agents/toml_config.h"
 #include "fuzz_check.h"
@@ -46,10 +48,16 @@ void check_toml(std::string_view text) {
 }
 
 void check_json(std::string_view text) {
-  const auto document = json::parse_strict(text);
-  if (document) {
-    check_count(*document, "mcpServers", text);
+  const auto document = json::parse_last_member_wins(text);
+  const auto strict = json::parse_strict(text);
+  if (!document) {
+    check(!strict.has_value(), "JSON is refused only where the strict reader refuses it", text);
+    return;
   }
+  if (strict) {
+    check(*strict == *document, "a text without repeated members reads as strictly", text);
+  }
+  check_count(*document, "mcpServers", text);
 }
 
 } // namespace

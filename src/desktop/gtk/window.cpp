@@ -1,7 +1,11 @@
 #include "desktop/gtk/window.h"
 
+#include "desktop/gtk/x_window_tree.h"
+
 #include <algorithm>
 #include <cairo-xlib.h>
+#include <cstdio>
+#include <fmt/format.h>
 #include <gdk/gdkx.h>
 
 namespace palvane::desktop::gtk {
@@ -19,7 +23,7 @@ int logical(std::int64_t physical, int scale) {
 PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::string& page_uri,
                          WebKitWebContext* web, WebKitUserContentManager* content, bool automation,
                          Hooks hooks)
-    : label_(settings.label), hooks_(std::move(hooks)) {
+    : label_(settings.label), page_uri_(page_uri), hooks_(std::move(hooks)) {
   WebKitSettings* view_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
   webkit_settings_set_enable_developer_extras(view_settings, FALSE);
@@ -29,7 +33,8 @@ PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::stri
       view_settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   g_object_unref(view_settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-  // No menu of the engine's own (reload, back, inspect): the page is loaded once.
+  // No menu of the engine's own (reload, back, inspect): the page is loaded once, and again only
+  // when its web process has ended.
   g_signal_connect(view_, "context-menu",
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
@@ -52,7 +57,10 @@ PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::stri
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
 
-  webkit_web_view_load_uri(view_, page_uri.c_str());
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+
+  restarts_.loaded(shell::PageRestarts::Clock::now());
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
   if (settings.visible) {
     gtk_widget_show(window_);
   }
@@ -180,26 +188,36 @@ bool PanelWindow::holds_input_focus() const {
   if (own == nullptr || !GDK_IS_X11_WINDOW(own)) {
     return false;
   }
-  Display* display = GDK_WINDOW_XDISPLAY(own);
-  const ::Window toplevel = GDK_WINDOW_XID(own);
   ::Window focus = 0;
   int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
-  // The focus may sit on one of the toplevel's own child windows.
-  while (focus != 0 && focus != PointerRoot && focus != toplevel) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) {
-      return false;
-    }
-    if (children != nullptr) {
-      XFree(children);
-    }
-    focus = parent == root ? 0 : parent;
+  XGetInputFocus(GDK_WINDOW_XDISPLAY(own), &focus, &revert);
+  // The focus may sit on one of the toplevel's own child windows, or on another program's.
+  return window_within(gdk_window_get_display(own), focus, GDK_WINDOW_XID(own));
+}
+
+void PanelWindow::on_web_process_terminated(WebKitWebView*,
+                                            WebKitWebProcessTerminationReason reason,
+                                            gpointer self) {
+  // Only this program could end the process on purpose, and then it wants no page.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    return;
   }
-  return focus == toplevel;
+  auto& window = *static_cast<PanelWindow*>(self);
+  const auto now = shell::PageRestarts::Clock::now();
+  const char* cause =
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "took too much memory" : "crashed";
+  if (!window.restarts_.load_again_after_end(now)) {
+    std::fputs(fmt::format("the panel's web process {}, soon after each of the last {} loads; "
+                           "the page is not loaded again\n",
+                           cause, window.restarts_.in_a_row() + 1)
+                   .c_str(),
+               stderr);
+    return;
+  }
+  std::fputs(fmt::format("the panel's web process {}; loading the page again\n", cause).c_str(),
+             stderr);
+  window.restarts_.loaded(now);
+  webkit_web_view_load_uri(window.view_, window.page_uri_.c_str());
 }
 
 gboolean PanelWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

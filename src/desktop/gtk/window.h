@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/desktop_shell.h"
+#include "shell/page_restarts.h"
 
 #include <functional>
 #include <gtk/gtk.h>
@@ -10,7 +11,7 @@
 namespace palvane::desktop::gtk {
 
 // A top-level window holding one web view, made by the window settings. It starts hidden unless
-// the settings say otherwise and loads its page at once.
+// the settings say otherwise and loads its page at once, and again when its web process ends.
 class PanelWindow final : public shell::ShellWindow {
 public:
   struct Hooks {
@@ -40,13 +41,17 @@ private:
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   bool holds_input_focus() const;
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
   void keep_last_frame();
   void drop_last_frame();
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 
   std::string label_;
+  std::string page_uri_;
   Hooks hooks_;
+  shell::PageRestarts restarts_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   // The size, in device pixels, of the picture kept as the window's background; 0 × 0 for none.

@@ -140,8 +140,6 @@ TEST(AgentConfiguration, JsonIsReadStrictly) {
       check("a byte-order mark in Cursor", cursor, bom + "{}", "Invalid JSON"),
       check("a comment", cursor, "// servers\n{\"mcpServers\":{\"palvane\":{}}}", "Invalid JSON"),
       check("a trailing comma", claude_code, R"({"mcpServers":{"palvane":{}},})", "Invalid JSON"),
-      check("a duplicate member", claude_code, R"({"mcpServers":{},"mcpServers":{}})",
-            "Invalid JSON"),
       check("an empty file", claude_desktop, "", "Invalid JSON"),
       check("text after the value", claude_code, "{} {}", "Invalid JSON"),
       check("nesting deeper than 128", claude_code, repeated("[", 129) + repeated("]", 129),
@@ -150,6 +148,33 @@ TEST(AgentConfiguration, JsonIsReadStrictly) {
             "Invalid JSON"),
       not_configured("nesting of 128 is fine", claude_code,
                      repeated("[", 128) + repeated("]", 128)),
+  });
+}
+
+// The agents read their JSON files with the last of a repeated member winning.
+TEST(AgentConfiguration, JsonRepeatedMembersAsTheAgentsReadThem) {
+  const std::string bom = "\xEF\xBB\xBF";
+  run_cases({
+      configured("the later server list holds the product", claude_code,
+                 R"({"mcpServers":{"files":{}},"mcpServers":{"palvane":{}}})"),
+      not_configured("the earlier server list holds the product", claude_code,
+                     R"({"mcpServers":{"palvane":{}},"mcpServers":{"files":{}}})"),
+      not_configured("an empty list twice", claude_code, R"({"mcpServers":{},"mcpServers":{}})"),
+      configured("in Claude Desktop", claude_desktop,
+                 R"({"mcpServers":{},"theme":"dark","mcpServers":{"Palvane":{"command":"node"}}})"),
+      configured("in Cursor", cursor, R"({"mcpServers":[],"mcpServers":{"palvane":{}}})"),
+      configured("a server entry named twice counts once, as its last value", claude_code,
+                 R"({"mcpServers":{"palvane":{"enabled":false},"palvane":{"command":"npx"}}})"),
+      not_configured("a server entry switched off in its last value", claude_code,
+                     R"({"mcpServers":{"palvane":{"command":"npx"},"palvane":{"disabled":true}}})"),
+      not_configured("a switch given twice", cursor,
+                     R"({"mcpServers":{"palvane":{"enabled":true,"enabled":false}}})"),
+      configured("a repeated member elsewhere in the file", claude_code,
+                 R"({"projects":{"a":{}},"projects":{},"mcpServers":{"palvane":{}}})"),
+      check("a repeated member after a byte-order mark", claude_code,
+            bom + R"({"mcpServers":{},"mcpServers":{"palvane":{}}})", "Invalid JSON"),
+      check("a repeated member in a file that is no JSON", cursor,
+            R"({"mcpServers":{},"mcpServers":{"palvane":{}},})", "Invalid JSON"),
   });
 }
 

@@ -41,6 +41,13 @@ TEST(ClaudeHooks, EachEventIsCheckedOnItsOwn) {
       {"invalid JSON", R"({"hooks":{"SessionStart":"palvane"},})", "Configuration invalid",
        "Configuration invalid"},
       {"a byte-order mark", "\xEF\xBB\xBF{}", "Configuration invalid", "Configuration invalid"},
+      {"the later of two hook lists counts",
+       R"({"hooks":{"SessionStart":"palvane"},"hooks":{"PostToolUse":"palvane"}})", no_reference,
+       found},
+      {"an event given twice counts by its last value",
+       R"({"hooks":{"SessionStart":"palvane","SessionStart":"git","PostToolUse":"git",
+           "PostToolUse":"palvane"}})",
+       no_reference, found},
   };
   for (const HookCase& c : cases) {
     SCOPED_TRACE(c.description);

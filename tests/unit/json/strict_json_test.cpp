@@ -130,6 +130,34 @@ TEST(StrictJson, NamedUniqueMembersOnlyInTheOutermostObject) {
   EXPECT_TRUE(parse_strict("{\"x\":" + nested(max_depth - 1) + "}", names).has_value());
 }
 
+TEST(StrictJson, LastMemberWinsKeepsEveryOtherRule) {
+  struct Case {
+    std::string text;
+    bool accepted;
+    std::string compact; // when accepted
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":1,"a":2})", true, R"({"a":2})"},
+      {R"({"a":{"x":1},"b":0,"a":{"y":2}})", true, R"({"a":{"y":2},"b":0})"},
+      {R"({"x":{"k":1,"k":[1],"k":null}})", true, R"({"x":{"k":null}})"},
+      {R"([{"k":1,"k":2},{"k":3}])", true, R"([{"k":2},{"k":3}])"},
+      {"\xEF\xBB\xBF{}", false, ""},
+      {"// note\n{}", false, ""},
+      {R"({"a":1,})", false, ""},
+      {"{} x", false, ""},
+      {nested(max_depth + 1), false, ""},
+      {std::string("{}\0", 3), false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse_last_member_wins(c.text);
+    ASSERT_EQ(parsed.has_value(), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(to_compact_text(*parsed), c.compact) << c.text;
+    }
+  }
+  EXPECT_TRUE(parse_last_member_wins(nested(max_depth)).has_value());
+}
+
 TEST(StrictJson, CompactTextReplacesInvalidUtf8) {
   EXPECT_EQ(to_compact_text(Value("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }

@@ -15,10 +15,10 @@ TEST(TaskRuntime, DestructionWaitsForEveryTask) {
   {
     TaskRuntime runtime;
     for (int i = 0; i < 20; ++i) {
-      runtime.spawn([&finished] {
+      ASSERT_TRUE(runtime.spawn([&finished] {
         std::this_thread::sleep_for(5ms);
         ++finished;
-      });
+      }));
     }
   }
   EXPECT_EQ(finished, 20);
@@ -27,7 +27,7 @@ TEST(TaskRuntime, DestructionWaitsForEveryTask) {
 TEST(TaskRuntime, IdleWorkersEnd) {
   TaskRuntime runtime(50ms);
   std::atomic<bool> done = false;
-  runtime.spawn([&done] { done = true; });
+  ASSERT_TRUE(runtime.spawn([&done] { done = true; }));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (runtime.worker_count() != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(5ms);
@@ -45,10 +45,10 @@ TEST(TaskRuntime, AwakeWaitEndsWithTheRuntime) {
     for (int i = 0; i < 50; ++i) {
       std::promise<void> done;
       auto answered = done.get_future();
-      runtime.spawn([&finished, &done] {
+      ASSERT_TRUE(runtime.spawn([&finished, &done] {
         ++finished;
         done.set_value();
-      });
+      }));
       answered.get();
     }
   }
