@@ -104,13 +104,15 @@ TEST_F(OpenConsoleTest, HandsTheSerialisedAddressToExplorerInTheWindowsFolder) {
     ASSERT_EQ(lines.size(), i + 1);
     EXPECT_EQ(lines[i]["tool"], "explorer.exe");
     EXPECT_EQ(lines[i]["arguments"], json::Value::array({cases[i].opened}));
+    // Each stand-in hands the address on to the desktop's opener on its own time: waiting for it
+    // before the next call keeps the log in the calls' order.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (read_file(dir_.path() / "gio.log").find(cases[i].opened + "\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
   }
-  // The stand-in handed the address on to the desktop's opener as one argument.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (read_file(dir_.path() / "gio.log").find("/console/") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
+  // Each as one argument.
   EXPECT_EQ(read_file(dir_.path() / "gio.log"),
             "open\nhttp://example.com/a?b#c\nopen\nhttps://cabinet.example:8443/\n"
             "open\nhttp://127.0.0.1:7437/console/\n");
