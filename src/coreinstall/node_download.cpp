@@ -28,12 +28,6 @@ namespace {
 constexpr std::uint64_t kChecksumListLimit = 1024 * 1024;
 constexpr std::uint64_t kArchiveLimit = 200 * 1024 * 1024;
 
-void remove_ignoring_failure(const std::filesystem::path& path) {
-  if (platform::entry_kind(path) != platform::FileKind::absent) {
-    (void)platform::remove_tree(path);
-  }
-}
-
 // Writes the archive under a claim that the caller holds until the archive is gone.
 std::expected<std::unique_ptr<platform::ClaimedFile>, std::string>
 write_claimed_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -56,7 +50,7 @@ write_claimed_file(const std::filesystem::path& path, std::string_view bytes) {
 // A claimed folder of its own for tar, so that a runtime folder appears only once it is whole.
 std::expected<std::unique_ptr<platform::WriterClaim>, std::string>
 make_claimed_folder(const std::filesystem::path& folder) {
-  remove_ignoring_failure(folder);
+  (void)platform::remove_tree(folder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
@@ -65,7 +59,7 @@ make_claimed_folder(const std::filesystem::path& folder) {
   }
   auto claim = platform::claim_entry(folder);
   if (!claim) {
-    remove_ignoring_failure(folder);
+    (void)platform::remove_tree(folder);
     return std::unexpected(
         fmt::format("Cannot create {}: {}", platform::display_text(folder), claim.error()));
   }
@@ -147,26 +141,26 @@ download_node_runtime(const std::filesystem::path& home, const Manifest& manifes
                        platform::argument_text(unpacked)};
   const auto run = platform::run_child(command);
   if (!run) {
-    remove_ignoring_failure(unpacked);
+    (void)platform::remove_tree(unpacked);
     return std::unexpected("Cannot run Windows tar.");
   }
   std::filesystem::remove(partial, error);
   if (run->succeeded() && !links_below(unpacked).empty()) {
     // A link could lead the runtime, or a later unpack over it, anywhere on the disk.
-    remove_ignoring_failure(unpacked);
+    (void)platform::remove_tree(unpacked);
     return std::unexpected("The Node.js download contains a link, which is not allowed.");
   }
   const std::filesystem::path whole = unpacked / folder_name;
   if (run->succeeded() &&
       platform::target_kind(whole / "node.exe") == platform::FileKind::regular_file) {
     // A runtime folder already there lacks node.exe, or the reuse above would have answered it.
-    remove_ignoring_failure(runtime / folder_name);
+    (void)platform::remove_tree(runtime / folder_name);
     if (platform::rename_folder(whole, runtime / folder_name)) {
-      remove_ignoring_failure(unpacked);
+      (void)platform::remove_tree(unpacked);
       return node;
     }
   }
-  remove_ignoring_failure(unpacked);
+  (void)platform::remove_tree(unpacked);
   return std::unexpected("Node.js did not unpack to a runnable layout.");
 }
 

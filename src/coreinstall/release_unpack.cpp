@@ -21,12 +21,6 @@ bool holds_api_module(const std::filesystem::path& release) {
   return platform::target_kind(release / "lib" / "api.mjs") == platform::FileKind::regular_file;
 }
 
-void remove_ignoring_failure(const std::filesystem::path& folder) {
-  if (platform::entry_kind(folder) != platform::FileKind::absent) {
-    (void)platform::remove_tree(folder);
-  }
-}
-
 } // namespace
 
 std::expected<std::filesystem::path, std::string>
@@ -40,7 +34,7 @@ unpack_core_release(const std::filesystem::path& zip, const std::filesystem::pat
     return dest;
   }
   const std::filesystem::path temp = lib / fmt::format(".{}.partial", version);
-  remove_ignoring_failure(temp);
+  (void)platform::remove_tree(temp);
   if (platform::entry_kind(dest) != platform::FileKind::absent) {
     if (auto cleared = platform::remove_tree(dest); !cleared) {
       return std::unexpected(fmt::format("Cannot clear incomplete {}: {}",
@@ -56,7 +50,7 @@ unpack_core_release(const std::filesystem::path& zip, const std::filesystem::pat
   // Held until temp is placed or gone: unclaimed, it is a leftover to the next sweep.
   const auto claim = platform::claim_entry(temp);
   if (!claim) {
-    remove_ignoring_failure(temp);
+    (void)platform::remove_tree(temp);
     return std::unexpected(
         fmt::format("Cannot create {}: {}", platform::display_text(temp), claim.error()));
   }
@@ -71,7 +65,7 @@ unpack_core_release(const std::filesystem::path& zip, const std::filesystem::pat
   }
   if (run->succeeded() && !links_below(temp).empty()) {
     // A link could lead Core's files, or a later unpack, anywhere on the disk.
-    remove_ignoring_failure(temp);
+    (void)platform::remove_tree(temp);
     return std::unexpected("The Core release contains a link, which is not allowed.");
   }
   if (run->succeeded() && holds_api_module(temp)) {
@@ -81,7 +75,7 @@ unpack_core_release(const std::filesystem::path& zip, const std::filesystem::pat
     }
     return dest;
   }
-  remove_ignoring_failure(temp);
+  (void)platform::remove_tree(temp);
   return std::unexpected("The Core release did not unpack to a runnable layout (lib\\api.mjs).");
 }
 

@@ -1,11 +1,11 @@
 #include "platform/claimed_file.h"
 #include "platform/linux/descriptor.h"
+#include "platform/linux/write_all.h"
 #include "platform/system_error_text.h"
 #include "platform/writer_claim.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace palvane::platform {
 
@@ -17,17 +17,7 @@ public:
       : file_(std::move(file)), claim_(std::move(claim)) {}
 
   std::expected<void, std::string> write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        return std::unexpected(system_error_text(errno));
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
+    return write_all(file_.get(), bytes);
   }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/fresh_file.h"
 #include "platform/linux/descriptor.h"
+#include "platform/linux/write_all.h"
 #include "platform/system_error_text.h"
 
 #include <cerrno>
@@ -25,15 +26,8 @@ std::expected<void, std::string> write_fresh_file(const std::filesystem::path& p
   if (::fchmod(file.get(), mode) != 0) {
     return std::unexpected(system_error_text(errno));
   }
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(system_error_text(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  if (auto written = write_all(file.get(), bytes); !written) {
+    return written;
   }
   if (::fsync(file.get()) != 0) {
     return std::unexpected(system_error_text(errno));

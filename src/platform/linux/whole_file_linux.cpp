@@ -1,4 +1,5 @@
 #include "platform/linux/descriptor.h"
+#include "platform/linux/write_all.h"
 #include "platform/system_error_text.h"
 #include "platform/whole_file.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 std::unexpected<std::string> last_error() {
   return std::unexpected(system_error_text(errno));
-}
-
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return last_error();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
 }
 
 } // namespace
