@@ -86,3 +86,20 @@ test("a task query that fails removes nothing", async () => {
   assert.ok(world.taskExists());
   assert.deepEqual(await listing(world.home), files);
 });
+
+// Only a path that does not exist counts as nothing to delete: a staging folder that cannot be
+// looked at fails the uninstall with the system's text, and stays.
+test("a staging folder that cannot be inspected is a failure, never a removal", async () => {
+  await install();
+  const staging = path.join(world.home, "staging");
+  const staged = await listing(staging);
+  assert.notDeepEqual(staged, []);
+  // The same profile behind more "/." than a path may hold.
+  const profile = `${world.profile}${"/.".repeat(2100)}`;
+  const { answer } = await world.invoke("core_uninstall", { removeData: false }, { env: { USERPROFILE: profile } });
+  assert.deepEqual(answer, {
+    ok: false,
+    error: `Cannot delete ${profile}/.palvane/staging: File name too long (os error 36)`,
+  });
+  assert.deepEqual(await listing(staging), staged);
+});

@@ -6,6 +6,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import { apply, endpoint, installedWorld, snapshot, stageRelease } from "./lib/coreUpdate.mjs";
+import { healthVersion, listing } from "./lib/coreWorld.mjs";
 
 let world;
 let unchanged;
@@ -71,4 +72,23 @@ test("refused: no task, and then a Core that runs from a checkout", async () => 
     ok: false,
     error: `Development build at ${checkout}; the updater never overwrites a checkout.`,
   });
+});
+
+// A home the junction command cannot carry is refused before Core is stopped or anything is
+// unpacked: the same Core goes on answering, its processes as they were.
+test("refused: a Core home holding %, with Core never stopped", async () => {
+  await world.removeTask();
+  const home = path.join(world.profile, "100% Palvane");
+  await world.installElsewhere(home);
+  const processes = path.join(home, "service", "palvane.pid");
+  const before = { home: await listing(home), processes: await readFile(processes, "utf8") };
+
+  const { answer } = await apply(world);
+  const lib = path.join(home, "lib");
+  assert.deepEqual(answer, {
+    ok: false,
+    error: `Cannot point ${lib}/current at ${lib}/1.5.0: a path holds %, !, ^, a double quote or a control character.`,
+  });
+  assert.deepEqual({ home: await listing(home), processes: await readFile(processes, "utf8") }, before);
+  assert.equal(await healthVersion(), "1.4.0");
 });

@@ -5,6 +5,7 @@ import { afterEach, test } from "node:test";
 
 import { apply, installedWorld, snapshot, stageRelease } from "./lib/coreUpdate.mjs";
 import { healthVersion } from "./lib/coreWorld.mjs";
+import { makeImmutable } from "./lib/immutable.mjs";
 
 let world;
 afterEach(async () => {
@@ -12,8 +13,8 @@ afterEach(async () => {
   await rm(world.root, { recursive: true, force: true });
 });
 
-async function worldWithFailingRelease(name) {
-  world = await installedWorld(name);
+async function worldWithFailingRelease(name, options) {
+  world = await installedWorld(name, options);
   await stageRelease(world, "1.5.0", { exitAtStart: true });
 }
 
@@ -51,4 +52,27 @@ test("mklink failing in the switch and again in its undoing says both", async ()
     error:
       "mklink /J failed: Access is denied. Restoring the previous release failed too: mklink /J failed: Access is denied. Re-run `palvane install`.",
   });
+});
+
+// With its API line at lib/current already, the switch leaves the script alone, and the rollback's
+// write of it is the only one.
+test("a script that cannot be written back fails the rollback, with the junction put back", async (t) => {
+  await worldWithFailingRelease("rollback-script", { release: { fakeCore: { api: "current" } } });
+  const unchanged = await snapshot(world);
+  const writable = await makeImmutable(world.script);
+  if (!writable) {
+    t.skip("chattr +i needs root and a file system that supports it");
+    return;
+  }
+  try {
+    const { answer } = await apply(world);
+    assert.deepEqual(answer, {
+      ok: false,
+      error:
+        "Core v1.5.0 did not start and rollback failed: Operation not permitted (os error 1). Re-run `palvane install`.",
+    });
+  } finally {
+    await writable();
+  }
+  assert.deepEqual(await snapshot(world), unchanged);
 });

@@ -226,16 +226,27 @@ export async function newCoreWorld(name, { nodeAbi = "127", env = {} } = {}) {
       await cp(fakeCoreFolder, api, { recursive: true });
       await writeFile(path.join(api, "lib", "behaviour.json"), `${JSON.stringify({ api: "beside" })}\n`);
       await writeFile(path.join(checkout, ".git"), "gitdir: /src/core/.git/worktrees/core\n");
-      const cli = path.join(api, "lib", "cli.mjs");
-      const installed = await run(this.programNode, [cli, "--home", this.home, "install", "--method", "windows-task", "--yes"], {
+      await this.registerWithTool(path.join(api, "lib", "cli.mjs"), this.home);
+      return checkout;
+    },
+    // Copies the release installed at home/lib/<version> to another home, points that home's
+    // lib/current at it and registers it: a Core home that no install of ours would make.
+    installElsewhere: async function (home, version = "1.4.0") {
+      const release = path.join(home, "lib", version);
+      await cp(path.join(this.home, "lib", version), release, { recursive: true });
+      await symlink(release, path.join(home, "lib", "current"));
+      await this.registerWithTool(path.join(release, "lib", "cli.mjs"), home);
+    },
+    // Runs `install` of the fake Core's tool at `cli` for `home` with the world's node.
+    registerWithTool: async function (cli, home) {
+      const installed = await run(this.programNode, [cli, "--home", home, "install", "--method", "windows-task", "--yes"], {
         env: environment,
       });
       if (installed.code !== 0) {
-        throw new Error(`the checkout's install failed: ${installed.stderr}`);
+        throw new Error(`Core's tool could not install: ${installed.stderr}`);
       }
       // Settled once the service has written down its processes, which it does when Core listens.
-      await waitFor(() => existsSync(path.join(this.home, "service", "palvane.pid")), "the checkout's Core running");
-      return checkout;
+      await waitFor(() => existsSync(path.join(home, "service", "palvane.pid")), "Core running from its task");
     },
     // The calls the stand-ins (and Core's tool) made so far, one record each.
     toolCalls: async () => {
