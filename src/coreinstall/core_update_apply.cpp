@@ -17,7 +17,6 @@
 #include "coreinstall/release_unpack.h"
 #include "coreinstall/service_api_rewrite.h"
 #include "platform/exit_gate.h"
-#include "platform/file_kind.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
 #include "platform/whole_file.h"
@@ -135,41 +134,6 @@ std::string ending_sentence(std::string text) {
     text += '.';
   }
   return text;
-}
-
-// What stood at lib\current before the switch.
-struct JunctionBefore {
-  platform::FileKind kind = platform::FileKind::absent;
-  std::optional<std::filesystem::path> target; // of a link, when it could be read
-};
-
-JunctionBefore junction_before(const std::filesystem::path& junction) {
-  JunctionBefore before{platform::entry_kind(junction)};
-  if (before.kind == platform::FileKind::link) {
-    before.target = junction_target(junction);
-  }
-  return before;
-}
-
-// Brings the junction back to what it was before the switch, when the switch changed it.
-std::expected<void, std::string> put_junction_back(const std::filesystem::path& junction,
-                                                   const JunctionBefore& before) {
-  const platform::FileKind now = platform::entry_kind(junction);
-  const bool unchanged = now == before.kind && (now != platform::FileKind::link ||
-                                                junction_target(junction) == before.target);
-  if (unchanged) {
-    return {};
-  }
-  const bool restorable = before.kind == platform::FileKind::absent ||
-                          (before.kind == platform::FileKind::link && before.target);
-  if (!restorable) {
-    return std::unexpected(
-        fmt::format("where {} pointed before could not be read", platform::display_text(junction)));
-  }
-  if (auto restored = switch_junction(junction, before.target); !restored) {
-    return std::unexpected(restored.error());
-  }
-  return {};
 }
 
 // A switch step failed: the junction goes back where it was and Core is started again as it was.

@@ -105,4 +105,32 @@ switch_junction(const std::filesystem::path& junction,
   return previous;
 }
 
+JunctionBefore junction_before(const std::filesystem::path& junction) {
+  JunctionBefore before{platform::entry_kind(junction)};
+  if (before.kind == platform::FileKind::link) {
+    before.target = junction_target(junction);
+  }
+  return before;
+}
+
+std::expected<void, std::string> put_junction_back(const std::filesystem::path& junction,
+                                                   const JunctionBefore& before) {
+  const platform::FileKind now = platform::entry_kind(junction);
+  const bool unchanged = now == before.kind && (now != platform::FileKind::link ||
+                                                junction_target(junction) == before.target);
+  if (unchanged) {
+    return {};
+  }
+  const bool restorable = before.kind == platform::FileKind::absent ||
+                          (before.kind == platform::FileKind::link && before.target);
+  if (!restorable) {
+    return std::unexpected(
+        fmt::format("where {} pointed before could not be read", platform::display_text(junction)));
+  }
+  if (auto restored = switch_junction(junction, before.target); !restored) {
+    return std::unexpected(restored.error());
+  }
+  return {};
+}
+
 } // namespace palvane::coreinstall

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_kind.h"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -30,5 +32,18 @@ std::optional<std::string> refuse_junction(const std::filesystem::path& junction
 std::expected<std::optional<std::filesystem::path>, std::string>
 switch_junction(const std::filesystem::path& junction,
                 const std::optional<std::filesystem::path>& target);
+
+// What stood at a junction's place before a switch, for undoing the switch.
+struct JunctionBefore {
+  platform::FileKind kind = platform::FileKind::absent;
+  std::optional<std::filesystem::path> target; // of a link, when it could be read
+};
+
+JunctionBefore junction_before(const std::filesystem::path& junction);
+
+// Brings the junction back to what it was before a switch, when the switch changed it; a link
+// whose target could not be read cannot be made again.
+std::expected<void, std::string> put_junction_back(const std::filesystem::path& junction,
+                                                   const JunctionBefore& before);
 
 } // namespace palvane::coreinstall

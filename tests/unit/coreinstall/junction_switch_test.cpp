@@ -135,5 +135,36 @@ TEST_F(SwitchJunction, ReportsAFailedMklinkWithItsOutput) {
   EXPECT_EQ(missing.error(), "Cannot run mklink.");
 }
 
+// What a failed switch left, put back to what stood before; a link whose target could not be read
+// is not guessed at.
+TEST_F(SwitchJunction, PutsBackWhatStoodBeforeOrSaysWhyNot) {
+  const fs::path old_release = lib_ / "1.3.0";
+  const fs::path new_release = lib_ / "1.4.0 new";
+  const struct {
+    std::string name;
+    std::optional<fs::path> left; // where the junction points after the failed switch
+    JunctionBefore before;
+    std::optional<fs::path> after; // none: absent
+    std::optional<std::string> error;
+  } cases[] = {
+      {"removed, made again", std::nullopt, {FileKind::link, old_release}, old_release, {}},
+      {"moved, moved back", new_release, {FileKind::link, old_release}, old_release, {}},
+      {"made where none stood, removed", new_release, {FileKind::absent, {}}, std::nullopt, {}},
+      {"as it was", old_release, {FileKind::link, old_release}, old_release, {}},
+      {"removed, its target never read",
+       std::nullopt,
+       {FileKind::link, std::nullopt},
+       std::nullopt,
+       "where " + junction_.string() + " pointed before could not be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(switch_junction(junction_, c.left));
+    const auto put_back = put_junction_back(junction_, c.before);
+    EXPECT_EQ(put_back ? std::nullopt : std::optional(put_back.error()), c.error);
+    EXPECT_EQ(junction_target(junction_), c.after);
+  }
+}
+
 } // namespace
 } // namespace palvane::coreinstall
