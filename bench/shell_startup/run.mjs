@@ -2,7 +2,10 @@
 // profile, and measures for each start: the time from the process's start to the end of the
 // page's first script (the page has one module script, which has run when DOMContentLoaded
 // begins), and the memory of the process and all its descendants (the web and network processes)
-// two seconds after load. Prints medians and the ratios program / bare window.
+// two seconds after load. Then, for the program only, the panel is hidden through its own
+// hide_panel command and the tree's memory is read again after a while (PALVANE_BENCH_HIDDEN_SECONDS,
+// 0 for none): a tray program spends most of its day hidden. Prints medians and the ratios
+// program / bare window, and hidden / shown.
 import { spawn } from "node:child_process";
 import { mkdir, mkdtemp, readdir, readFile, readlink, realpath } from "node:fs/promises";
 import net from "node:net";
@@ -12,8 +15,9 @@ import { startDisplay } from "../../tests/e2e/lib/processes.mjs";
 import { Builder } from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
 
 const rounds = Number(process.env.PALVANE_BENCH_ROUNDS ?? 5);
+const hiddenSeconds = Number(process.env.PALVANE_BENCH_HIDDEN_SECONDS ?? 60);
 const candidates = [
-  { label: "palvane-companion", binary: process.env.PALVANE_COMPANION, name: "dev.brenvik.palvane-companion" },
+  { label: "palvane-companion", binary: process.env.PALVANE_COMPANION, name: "dev.brenvik.palvane-companion", hides: true },
   { label: "bare web view", binary: process.env.PALVANE_BARE_WEBVIEW, name: "palvane-bare-webview" },
 ];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -56,9 +60,11 @@ async function processTable() {
   return table;
 }
 
-async function findProcess(binary) {
+// The binary's process that `parent` started: the one before it may still be ending.
+async function findProcess(binary, parent) {
   const target = await realpath(binary);
-  for (const { pid, starttime } of await processTable()) {
+  for (const { pid, ppid, starttime } of await processTable()) {
+    if (parent !== undefined && ppid !== parent) continue;
     try {
       if ((await readlink(`/proc/${pid}/exe`)) === target) return { pid, starttime };
     } catch {
@@ -83,16 +89,20 @@ async function treeMemory(root) {
   }
   let rss = 0;
   let pss = 0;
+  const byProcess = {};
   for (const pid of tree) {
     try {
       const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
-      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const name = pid === root ? "main" : (await readFile(`/proc/${pid}/comm`, "utf8")).trim();
+      const own = { rss: Number(/^Rss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0), pss: Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0) };
+      rss += own.rss;
+      pss += own.pss;
+      byProcess[name] = own;
     } catch {
       // ended meanwhile
     }
   }
-  return { rss, pss, processes: tree.size };
+  return { rss, pss, processes: tree.size, byProcess };
 }
 
 // Wall-clock milliseconds at which a process started: its start in boot-time clock ticks, moved
@@ -135,14 +145,28 @@ async function measure(candidate, display) {
     if (loaded) break;
     await sleep(20);
   }
-  const process_ = await findProcess(candidate.binary);
+  const process_ = await findProcess(candidate.binary, webdriver.pid);
   const firstScriptMs = loaded - (await startedAt(process_.starttime));
   await sleep(2000);
   const memory = await treeMemory(process_.pid);
+  let hidden;
+  if (candidate.hides && hiddenSeconds > 0) {
+    const result = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__PALVANE__.invoke("hide_panel", {}).then(() => done(""), (error) => done(String(error)));`,
+    );
+    if (result) throw new Error(`hide_panel failed: ${result}`);
+    await sleep(hiddenSeconds * 1000);
+    hidden = await treeMemory(process_.pid);
+  }
   await driver.quit().catch(() => {});
   webdriver.kill();
   for (let i = 0; i < 200 && (await findProcess(candidate.binary)); i++) await sleep(25);
-  return { firstScriptMs, ...memory };
+  // One that outlives its driver would share pages with, and so lower the PSS of, the next.
+  for (let left; (left = await findProcess(candidate.binary)); await sleep(25)) {
+    process.kill(left.pid, "SIGKILL");
+  }
+  return { firstScriptMs, ...memory, hidden };
 }
 
 const screen = await startDisplay();
@@ -156,24 +180,43 @@ for (let round = 0; round < rounds + 1; round++) {
 }
 screen.stop();
 
-const summary = candidates.map(({ label }) => {
+const mib = (kib) => kib / 1024;
+const summary = candidates.map(({ label, hides }) => {
   const runs = results.get(label);
   return {
     label,
     firstScriptMs: median(runs.map((r) => r.firstScriptMs)),
-    rssMiB: median(runs.map((r) => r.rss)) / 1024,
-    pssMiB: median(runs.map((r) => r.pss)) / 1024,
+    rssMiB: mib(median(runs.map((r) => r.rss))),
+    pssMiB: mib(median(runs.map((r) => r.pss))),
     processes: median(runs.map((r) => r.processes)),
+    byProcess: Object.keys(runs[0].byProcess).map((name) => ({
+      name,
+      pssMiB: mib(median(runs.map((r) => r.byProcess[name]?.pss ?? 0))),
+      rssMiB: mib(median(runs.map((r) => r.byProcess[name]?.rss ?? 0))),
+    })),
+    hidden: hides && hiddenSeconds > 0
+      ? { rssMiB: mib(median(runs.map((r) => r.hidden.rss))), pssMiB: mib(median(runs.map((r) => r.hidden.pss))) }
+      : null,
   };
 });
+const figures = (s) => `RSS ${s.rssMiB.toFixed(1).padStart(7)} MiB   PSS ${s.pssMiB.toFixed(1).padStart(7)} MiB`;
 console.log(`medians of ${rounds} starts each (after one warm-up start), clocks to about 10 ms:`);
 for (const s of summary) {
   console.log(
     `  ${s.label.padEnd(18)} first script ${s.firstScriptMs.toFixed(0).padStart(5)} ms   ` +
-      `RSS ${s.rssMiB.toFixed(1).padStart(7)} MiB   PSS ${s.pssMiB.toFixed(1).padStart(7)} MiB   ` +
-      `(${s.processes} processes)`,
+      `${figures(s)}   (${s.processes} processes)`,
   );
+  console.log(`    PSS / RSS MiB by process: ${s.byProcess.map((p) => `${p.name} ${p.pssMiB.toFixed(1)} / ${p.rssMiB.toFixed(1)}`).join(", ")}`);
 }
 const [companion, bare] = summary;
-console.log(`ratio program / bare window: start to first script ${(companion.firstScriptMs / bare.firstScriptMs).toFixed(2)}`);
-console.log(`ratio program / bare window: resident memory ${(companion.rssMiB / bare.rssMiB).toFixed(2)} (PSS ${(companion.pssMiB / bare.pssMiB).toFixed(2)})`);
+const ratio = (a, b) => (a / b).toFixed(2);
+console.log("ratios program / bare window:");
+console.log(`  PSS after load         ${ratio(companion.pssMiB, bare.pssMiB)}`);
+console.log(`  RSS after load         ${ratio(companion.rssMiB, bare.rssMiB)}`);
+console.log(`  start to first script  ${ratio(companion.firstScriptMs, bare.firstScriptMs)}`);
+if (companion.hidden) {
+  console.log(`panel hidden ${hiddenSeconds} s after it was shown (medians):`);
+  console.log(`  ${companion.label.padEnd(18)} hidden ${figures(companion.hidden)}`);
+  console.log(`  ratio hidden / shown: PSS ${ratio(companion.hidden.pssMiB, companion.pssMiB)}, ` +
+    `RSS ${ratio(companion.hidden.rssMiB, companion.rssMiB)}`);
+}
