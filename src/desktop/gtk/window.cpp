@@ -27,6 +27,10 @@ PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::stri
   WebKitSettings* view_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
   webkit_settings_set_enable_developer_extras(view_settings, FALSE);
+  // A small, mostly still page gains nothing from compositing through GL, which costs the web
+  // process a GL context and the layers' buffers: about a third of the program's memory.
+  webkit_settings_set_hardware_acceleration_policy(view_settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // A web view that an automation session may drive has to say so when it is made.
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, "settings",
