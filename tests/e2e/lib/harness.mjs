@@ -276,12 +276,36 @@ export async function panelWindows(display) {
   return result.stdout.split("\n").filter(Boolean);
 }
 
+// The page as a PNG, base64. The panel draws without GL compositing, and then WebKitWebDriver's
+// screenshot waits for the page's next paint, which a still page never makes: until the picture
+// is taken, each frame repaints a one-pixel spot from one transparent colour to another, which
+// changes no pixel.
+export async function pageScreenshot(driver) {
+  await driver.executeScript(`
+    const spot = document.createElement("div");
+    spot.setAttribute("aria-hidden", "true");
+    spot.style.cssText = "position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none";
+    let odd = false;
+    const repaint = () => {
+      spot.style.backgroundColor = (odd = !odd) ? "rgba(0, 0, 0, 0)" : "rgba(255, 255, 255, 0)";
+      window.__screenshotFrame = requestAnimationFrame(repaint);
+    };
+    window.__screenshotSpot = spot;
+    document.documentElement.append(spot);
+    repaint();`);
+  try {
+    return await driver.takeScreenshot();
+  } finally {
+    await driver.executeScript("cancelAnimationFrame(window.__screenshotFrame); window.__screenshotSpot.remove();");
+  }
+}
+
 async function screenshot(name, state) {
   await mkdir(outputFolder, { recursive: true });
   const file = path.join(outputFolder, name.replace(/[^A-Za-z0-9._-]+/g, "_"));
   if (state.driver) {
     try {
-      await writeFile(`${file}.png`, await state.driver.takeScreenshot(), "base64");
+      await writeFile(`${file}.png`, await pageScreenshot(state.driver), "base64");
       return;
     } catch {
       // no page to take: fall back to the whole screen

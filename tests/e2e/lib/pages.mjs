@@ -3,7 +3,7 @@
 import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 
-import { outputFolder, waitFor, waitForOwnPage } from "./harness.mjs";
+import { outputFolder, pageScreenshot, waitFor, waitForOwnPage } from "./harness.mjs";
 
 export const frame = (driver) =>
   driver.executeScript(`return {
@@ -66,7 +66,7 @@ export async function openCabinet(driver, name) {
 
 export async function keepScreenshot(driver, name) {
   await mkdir(outputFolder, { recursive: true });
-  await writeFile(path.join(outputFolder, `${name}.png`), await driver.takeScreenshot(), "base64");
+  await writeFile(path.join(outputFolder, `${name}.png`), await pageScreenshot(driver), "base64");
 }
 
 // The control of the form field whose caption is `caption`.
