@@ -21,6 +21,12 @@ ShellBuilder::build(ShellContext context, ShellOptions options, const platform::
   if (bridge_ == nullptr) {
     return std::unexpected(std::string("the shell was built without a command bridge"));
   }
+  // The web process reads the engine's options from the environment it inherits, before it runs
+  // any script; set here, before the toolkit starts threads that read the environment. The
+  // panel's scripts are small and mostly wait on the native side: interpreted, they start as
+  // fast, and the process keeps no compiled code nor memory that is both written and run. A
+  // value set by whoever started the program stands.
+  g_setenv("JSC_useJIT", "false", FALSE);
   auto claim =
       platform::claim_single_instance(context.identifier, mine, kHandoverLimit, instance_patience_);
   if (!claim) {

@@ -7,10 +7,16 @@
 #include <cstdio>
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
+#include <utility>
 
 namespace palvane::desktop::gtk {
 
 namespace {
+
+// How long after its first drawing since the load the page's first picture is kept (a drawing
+// comes in a few parts), and how long after the load or a show at the latest.
+constexpr guint kFirstFrameSettleMs = 50;
+constexpr guint kFirstFrameDeadlineMs = 3000;
 
 // Logical pixels from physical ones, rounded down so that the panel never grows past its room.
 int logical(std::int64_t physical, int scale) {
@@ -55,8 +61,18 @@ PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::stri
   gtk_window_set_keep_above(window, settings.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);
   gtk_window_set_deletable(window, settings.closable);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
+  if (settings.visible) {
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  } else {
+    // The engine paints only a view it counts as shown, and an offscreen window counts: there the
+    // page draws its first picture before the panel's window was ever mapped.
+    offscreen_ = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(offscreen_), GTK_WIDGET(view_));
+    g_signal_connect(offscreen_, "damage-event", G_CALLBACK(on_offscreen_damage), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    gtk_widget_show(offscreen_);
+  }
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
@@ -71,10 +87,23 @@ PanelWindow::PanelWindow(const config::WindowSettings& settings, const std::stri
 }
 
 std::expected<bool, std::string> PanelWindow::is_visible() {
-  return gtk_widget_get_visible(window_) != FALSE;
+  return show_pending_ || gtk_widget_get_visible(window_) != FALSE;
 }
 
+// Until the page has drawn its first picture the window waits, so that it is never mapped blank.
 std::expected<void, std::string> PanelWindow::show() {
+  if (offscreen_ != nullptr) {
+    show_pending_ = true;
+    if (deadline_ == 0) {
+      start_deadline();
+    }
+    return {};
+  }
+  map_window();
+  return {};
+}
+
+void PanelWindow::map_window() {
   // A picture of another size would be tiled over the window.
   const int scale = gtk_widget_get_scale_factor(window_);
   int width = 0;
@@ -84,15 +113,20 @@ std::expected<void, std::string> PanelWindow::show() {
     drop_last_frame();
   }
   gtk_widget_show(window_);
-  return {};
 }
 
 std::expected<void, std::string> PanelWindow::set_focus() {
+  if (show_pending_) {
+    focus_pending_ = true;
+    return {};
+  }
   gtk_window_present(GTK_WINDOW(window_));
   return {};
 }
 
 std::expected<void, std::string> PanelWindow::hide() {
+  show_pending_ = false;
+  focus_pending_ = false;
   keep_last_frame();
   gtk_widget_hide(window_);
   return {};
@@ -103,8 +137,15 @@ std::expected<void, std::string> PanelWindow::hide() {
 // picture up at once when the window is mapped again and the page draws over it. The picture is
 // drawn once, here, from the frame the web view holds: nothing is drawn while the panel is hidden.
 void PanelWindow::keep_last_frame() {
+  if (!gtk_widget_get_mapped(window_)) {
+    return;
+  }
+  set_background([this](cairo_t* cr) { gtk_widget_draw(window_, cr); });
+}
+
+void PanelWindow::set_background(const std::function<void(cairo_t*)>& paint) {
   GdkWindow* own = gtk_widget_get_window(window_);
-  if (own == nullptr || !GDK_IS_X11_WINDOW(own) || !gtk_widget_get_mapped(window_)) {
+  if (own == nullptr || !GDK_IS_X11_WINDOW(own)) {
     return;
   }
   const int scale = gdk_window_get_scale_factor(own);
@@ -116,7 +157,7 @@ void PanelWindow::keep_last_frame() {
   if (cairo_surface_get_type(frame) == CAIRO_SURFACE_TYPE_XLIB &&
       cairo_xlib_surface_get_depth(frame) == gdk_visual_get_depth(gdk_window_get_visual(own))) {
     cairo_t* cr = cairo_create(frame);
-    gtk_widget_draw(window_, cr);
+    paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(frame);
     // The server keeps the pixmap for as long as it is the background.
@@ -126,6 +167,98 @@ void PanelWindow::keep_last_frame() {
     kept_height_ = height * scale;
   }
   cairo_surface_destroy(frame);
+}
+
+// Once the page has loaded, its picture is taken a moment after it first draws; a page that
+// never loads or draws is given a few seconds from its load or from a show.
+void PanelWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto& window = *static_cast<PanelWindow*>(self);
+  if (event != WEBKIT_LOAD_FINISHED) {
+    return;
+  }
+  window.loaded_ = true;
+  if (window.deadline_ == 0) {
+    window.start_deadline();
+  }
+}
+
+void PanelWindow::start_deadline() {
+  deadline_ = g_timeout_add(
+      kFirstFrameDeadlineMs,
+      +[](gpointer self) -> gboolean {
+        auto& window = *static_cast<PanelWindow*>(self);
+        window.deadline_ = 0;
+        window.take_first_frame();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+gboolean PanelWindow::on_offscreen_damage(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<PanelWindow*>(self);
+  if (!window.loaded_) {
+    return FALSE;
+  }
+  if (window.settled_ != 0) {
+    return FALSE;
+  }
+  window.settled_ = g_timeout_add(
+      kFirstFrameSettleMs,
+      +[](gpointer self) -> gboolean {
+        auto& window = *static_cast<PanelWindow*>(self);
+        window.settled_ = 0;
+        window.take_first_frame();
+        return G_SOURCE_REMOVE;
+      },
+      self);
+  return FALSE;
+}
+
+// Moves the web view into the panel's own window, where, hidden, it paints no more, makes what
+// the offscreen window shows, if the page has loaded, that window's background, and shows the
+// window if it was asked for meanwhile.
+void PanelWindow::take_first_frame() {
+  for (guint* source : {&deadline_, &settled_}) {
+    if (*source != 0) {
+      g_source_remove(*source);
+      *source = 0;
+    }
+  }
+  g_signal_handlers_disconnect_by_func(view_, reinterpret_cast<gpointer>(on_load_changed), this);
+  cairo_surface_t* picture = nullptr;
+  cairo_surface_t* drawn = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(offscreen_));
+  if (loaded_ && drawn != nullptr) {
+    const int scale = gtk_widget_get_scale_factor(offscreen_);
+    picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                         gtk_widget_get_allocated_width(offscreen_) * scale,
+                                         gtk_widget_get_allocated_height(offscreen_) * scale);
+    cairo_surface_set_device_scale(picture, scale, scale);
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_surface(cr, drawn, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  g_object_ref(view_);
+  gtk_container_remove(GTK_CONTAINER(offscreen_), GTK_WIDGET(view_));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_object_unref(view_);
+  gtk_widget_destroy(offscreen_);
+  offscreen_ = nullptr;
+  if (picture != nullptr) {
+    // The window exists, unmapped, from now on, and the X server holds the picture.
+    gtk_widget_realize(window_);
+    set_background([picture](cairo_t* cr) {
+      cairo_set_source_surface(cr, picture, 0, 0);
+      cairo_paint(cr);
+    });
+    cairo_surface_destroy(picture);
+  }
+  if (std::exchange(show_pending_, false)) {
+    map_window();
+    if (std::exchange(focus_pending_, false)) {
+      gtk_window_present(GTK_WINDOW(window_));
+    }
+  }
 }
 
 void PanelWindow::drop_last_frame() {

@@ -44,7 +44,13 @@ private:
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
   void keep_last_frame();
+  void take_first_frame();
+  void start_deadline();
+  void map_window();
+  void set_background(const std::function<void(cairo_t*)>& paint);
   void drop_last_frame();
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_offscreen_damage(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 
@@ -54,6 +60,15 @@ private:
   shell::PageRestarts restarts_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Holds the web view until the page's first picture is taken, so that the page paints before
+  // the window was ever shown.
+  GtkWidget* offscreen_ = nullptr;
+  bool loaded_ = false;
+  guint settled_ = 0;
+  guint deadline_ = 0;
+  // A show, and a focus, asked for while the page had not drawn its first picture.
+  bool show_pending_ = false;
+  bool focus_pending_ = false;
   // The size, in device pixels, of the picture kept as the window's background; 0 × 0 for none.
   int kept_width_ = 0;
   int kept_height_ = 0;
