@@ -183,35 +183,21 @@ void PanelWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointe
 }
 
 void PanelWindow::start_deadline() {
-  deadline_ = g_timeout_add(
-      kFirstFrameDeadlineMs,
-      +[](gpointer self) -> gboolean {
-        auto& window = *static_cast<PanelWindow*>(self);
-        window.deadline_ = 0;
-        window.take_first_frame();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  deadline_ = g_timeout_add(kFirstFrameDeadlineMs, on_first_frame_due, this);
 }
 
 gboolean PanelWindow::on_offscreen_damage(GtkWidget*, GdkEvent*, gpointer self) {
   auto& window = *static_cast<PanelWindow*>(self);
-  if (!window.loaded_) {
-    return FALSE;
+  if (window.loaded_ && window.settled_ == 0) {
+    window.settled_ = g_timeout_add(kFirstFrameSettleMs, on_first_frame_due, self);
   }
-  if (window.settled_ != 0) {
-    return FALSE;
-  }
-  window.settled_ = g_timeout_add(
-      kFirstFrameSettleMs,
-      +[](gpointer self) -> gboolean {
-        auto& window = *static_cast<PanelWindow*>(self);
-        window.settled_ = 0;
-        window.take_first_frame();
-        return G_SOURCE_REMOVE;
-      },
-      self);
   return FALSE;
+}
+
+// Either timer; taking the picture removes both, the one running now included, which GLib allows.
+gboolean PanelWindow::on_first_frame_due(gpointer self) {
+  static_cast<PanelWindow*>(self)->take_first_frame();
+  return G_SOURCE_REMOVE;
 }
 
 // Moves the web view into the panel's own window, where, hidden, it paints no more, makes what

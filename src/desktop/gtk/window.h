@@ -51,6 +51,7 @@ private:
   void drop_last_frame();
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_offscreen_damage(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_first_frame_due(gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                    gpointer self);
 
