@@ -10,7 +10,7 @@ packages=(
   libtomlplusplus-dev libbrotli-dev libcpp-httplib-dev ca-certificates
   librust-url-dev libarchive-tools binutils-mingw-w64-x86-64
   gnome-keyring libsecret-tools libsecret-1-dev dbus trayer xdotool xclip
-  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth x11-apps x11-utils
+  libgtk-3-dev libegl-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth x11-apps x11-utils
   iproute2 util-linux
   "$@"
 )

@@ -1,9 +1,9 @@
 // The panel's page runs in a web process of its own. When that process dies, the page is loaded
 // again and takes its state back from local storage; a page whose process dies after every load
-// is loaded again only a few times.
+// is loaded again only a few times. Only the web process opens a GL driver.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readdir, readlink } from "node:fs/promises";
+import { readdir, readFile, readlink } from "node:fs/promises";
 import http from "node:http";
 import path from "node:path";
 import {
@@ -113,3 +113,31 @@ e2eTest("a page whose web process dies after every load is loaded again three ti
   assert.equal(ended, false, "the program runs on");
   assert.deepEqual(await programProcesses(), [child.pid]);
 });
+
+// Whether a process has the GL driver mapped, and the value of a variable in its environment.
+async function glDriverOpen(pid) {
+  return /\/dri\/\w+_dri\.so$/m.test(await readFile(`/proc/${pid}/maps`, "utf8"));
+}
+async function environmentValue(pid, name) {
+  const entries = (await readFile(`/proc/${pid}/environ`, "utf8")).split("\0");
+  return entries.find((entry) => entry.startsWith(`${name}=`))?.slice(name.length + 1);
+}
+
+const mesaVendor = "/usr/share/glvnd/egl_vendor.d/50_mesa.json";
+for (const { name, vendors, programOpensGl } of [
+  { name: "the loader's own", vendors: undefined, programOpensGl: false },
+  { name: "a list of GL drivers chosen by the user", vendors: mesaVendor, programOpensGl: true },
+]) {
+  e2eTest(`with ${name}, the page's web process opens the GL driver and the program only where the user chose one`, async (state) => {
+    const { driver } = await startPanel(state, screen.display, "gl-driver", {
+      env: { __EGL_VENDOR_LIBRARY_FILENAMES: vendors },
+    });
+    await waitForSavedList(driver);
+    const [own] = await programProcesses();
+    const [web] = await webProcesses();
+    assert.equal(await glDriverOpen(own), programOpensGl);
+    assert.equal(await glDriverOpen(web), true);
+    // What the program was given reaches its web process unchanged.
+    assert.equal(await environmentValue(web, "__EGL_VENDOR_LIBRARY_FILENAMES"), vendors);
+  });
+}

@@ -1,5 +1,6 @@
 #include "desktop/desktop_shell.h"
 #include "desktop/gtk/app.h"
+#include "desktop/gtk/gl_driver.h"
 #include "shell/call_key.h"
 
 #include <cstdio>
@@ -27,6 +28,7 @@ ShellBuilder::build(ShellContext context, ShellOptions options, const platform::
   // fast, and the process keeps no compiled code nor memory that is both written and run. A
   // value set by whoever started the program stands.
   g_setenv("JSC_useJIT", "false", FALSE);
+  gtk::keep_off_gl_driver();
   auto claim =
       platform::claim_single_instance(context.identifier, mine, kHandoverLimit, instance_patience_);
   if (!claim) {
