@@ -134,7 +134,7 @@ for (const { name, vendors, programOpensGl } of [
     });
     await waitForSavedList(driver);
     const [own] = await programProcesses();
-    const [web] = await webProcesses();
+    const web = await newWebProcess([]);
     assert.equal(await glDriverOpen(own), programOpensGl);
     assert.equal(await glDriverOpen(web), true);
     // What the program was given reaches its web process unchanged.
