@@ -211,18 +211,14 @@ void PanelWindow::take_first_frame() {
     }
   }
   g_signal_handlers_disconnect_by_func(view_, reinterpret_cast<gpointer>(on_load_changed), this);
-  cairo_surface_t* picture = nullptr;
   cairo_surface_t* drawn = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(offscreen_));
   if (loaded_ && drawn != nullptr) {
-    const int scale = gtk_widget_get_scale_factor(offscreen_);
-    picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                         gtk_widget_get_allocated_width(offscreen_) * scale,
-                                         gtk_widget_get_allocated_height(offscreen_) * scale);
-    cairo_surface_set_device_scale(picture, scale, scale);
-    cairo_t* cr = cairo_create(picture);
-    cairo_set_source_surface(cr, drawn, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    // The window exists, unmapped, from now on, and the X server holds the picture.
+    gtk_widget_realize(window_);
+    set_background([drawn](cairo_t* cr) {
+      cairo_set_source_surface(cr, drawn, 0, 0);
+      cairo_paint(cr);
+    });
   }
   g_object_ref(view_);
   gtk_container_remove(GTK_CONTAINER(offscreen_), GTK_WIDGET(view_));
@@ -230,15 +226,6 @@ void PanelWindow::take_first_frame() {
   g_object_unref(view_);
   gtk_widget_destroy(offscreen_);
   offscreen_ = nullptr;
-  if (picture != nullptr) {
-    // The window exists, unmapped, from now on, and the X server holds the picture.
-    gtk_widget_realize(window_);
-    set_background([picture](cairo_t* cr) {
-      cairo_set_source_surface(cr, picture, 0, 0);
-      cairo_paint(cr);
-    });
-    cairo_surface_destroy(picture);
-  }
   if (std::exchange(show_pending_, false)) {
     map_window();
     if (std::exchange(focus_pending_, false)) {
