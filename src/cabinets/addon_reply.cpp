@@ -1,5 +1,7 @@
 #include "cabinets/addon_reply.h"
 
+#include "cabinets/refused_peer.h"
+
 namespace palvane::cabinets {
 namespace {
 
@@ -13,9 +15,12 @@ json::Value body_value(const net::Body& body) {
 
 } // namespace
 
-std::expected<json::Value, std::string> judge_addon_reply(const net::Outcome& outcome,
-                                                          bool listing) {
+std::expected<json::Value, std::string> judge_addon_reply(const net::Outcome& outcome, bool listing,
+                                                          const ApiAddress& cabinet) {
   if (!outcome) {
+    if (auto refused = refused_peer_sentence(outcome.error(), cabinet)) {
+      return std::unexpected(std::move(*refused));
+    }
     if (outcome.error().reason == net::NoResponse::Reason::timed_out) {
       return std::unexpected("Connection timed out.");
     }

@@ -19,7 +19,8 @@ bool is_addon_id(std::string_view addon) {
   });
 }
 
-std::expected<json::Value, std::string> send_addon_request(net::Request request, bool listing) {
+std::expected<json::Value, std::string> send_addon_request(net::Request request, bool listing,
+                                                           const ApiAddress& cabinet) {
   const auto client = new_cabinet_client();
   if (!client) {
     return std::unexpected(client.error());
@@ -29,7 +30,7 @@ std::expected<json::Value, std::string> send_addon_request(net::Request request,
       net::KeepBody{cabinet_body_cap, [listing](int status) {
                       return status != 401 && status != 403 && !(status == 404 && listing);
                     }};
-  return judge_addon_reply(client->send(request), listing);
+  return judge_addon_reply(client->send(request), listing, cabinet);
 }
 
 std::expected<json::Value, std::string> switch_addon(std::string_view endpoint,
@@ -53,7 +54,7 @@ std::expected<json::Value, std::string> switch_addon(std::string_view endpoint,
     body["device"] = std::string(*chosen);
   }
   set_json_body(request, body);
-  return send_addon_request(request, false);
+  return send_addon_request(request, false, core->address());
 }
 
 std::expected<json::Value, std::string> list_addons(std::string_view id,
@@ -67,7 +68,7 @@ std::expected<json::Value, std::string> list_addons(std::string_view id,
   if (!request) {
     return std::unexpected(std::move(request.error()));
   }
-  return send_addon_request(*request, true);
+  return send_addon_request(*request, true, saved->address);
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "cabinets/cabinet_reply.h"
 
+#include "cabinets/refused_peer.h"
+
 namespace palvane::cabinets {
 
-std::expected<json::Value, std::string> judge_cabinet_reply(const net::Outcome& outcome) {
+std::expected<json::Value, std::string> judge_cabinet_reply(const net::Outcome& outcome,
+                                                            const ApiAddress& cabinet) {
   if (!outcome) {
+    if (auto refused = refused_peer_sentence(outcome.error(), cabinet)) {
+      return std::unexpected(std::move(*refused));
+    }
     if (outcome.error().reason == net::NoResponse::Reason::timed_out) {
       return std::unexpected("Connection timed out.");
     }

@@ -54,16 +54,18 @@ apply_credential(net::Request request, const std::optional<Credential>& credenti
 }
 
 std::expected<json::Value, std::string> send_cabinet_request(const net::Client& client,
-                                                             const net::Request& request) {
-  return judge_cabinet_reply(client.send(request));
+                                                             const net::Request& request,
+                                                             const ApiAddress& cabinet) {
+  return judge_cabinet_reply(client.send(request), cabinet);
 }
 
-std::expected<json::Value, std::string> send_cabinet_request(const net::Request& request) {
+std::expected<json::Value, std::string> send_cabinet_request(const net::Request& request,
+                                                             const ApiAddress& cabinet) {
   const auto client = new_cabinet_client();
   if (!client) {
     return std::unexpected(client.error());
   }
-  return send_cabinet_request(*client, request);
+  return send_cabinet_request(*client, request, cabinet);
 }
 
 } // namespace palvane::cabinets

@@ -34,10 +34,13 @@ std::expected<net::Client, std::string> new_cabinet_client();
 std::expected<net::Request, std::string>
 apply_credential(net::Request request, const std::optional<Credential>& credential);
 
-// Sends the request and gives the 2xx reply's JSON value, or the sentence for what happened.
+// Sends the request to the cabinet at `cabinet` and gives the 2xx reply's JSON value, or the
+// sentence for what happened.
 std::expected<json::Value, std::string> send_cabinet_request(const net::Client& client,
-                                                             const net::Request& request);
+                                                             const net::Request& request,
+                                                             const ApiAddress& cabinet);
 // The same on a client of its own.
-std::expected<json::Value, std::string> send_cabinet_request(const net::Request& request);
+std::expected<json::Value, std::string> send_cabinet_request(const net::Request& request,
+                                                             const ApiAddress& cabinet);
 
 } // namespace palvane::cabinets

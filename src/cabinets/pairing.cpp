@@ -28,7 +28,7 @@ std::expected<Credential, std::string> pair_with_cabinet(const ApiAddress& addre
                                                          const PairingCode& code) {
   net::Request request = cabinet_request("POST", address, core_api::pair_path);
   request.headers.set(std::string(core_api::share_code_header), code.text());
-  auto reply = send_cabinet_request(request);
+  auto reply = send_cabinet_request(request, address);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

@@ -40,7 +40,7 @@ std::expected<json::Value, std::string> get(const ApiAddress& address, std::stri
   if (!request) {
     return std::unexpected(std::move(request.error()));
   }
-  return send_cabinet_request(*request);
+  return send_cabinet_request(*request, address);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ std::expected<json::Value, std::string> sharing_request(const LocalApiAddress& c
   if (minutes) {
     set_json_body(request, json::Value{{"minutes", static_cast<unsigned>(*minutes)}});
   }
-  auto reply = send_cabinet_request(request);
+  auto reply = send_cabinet_request(request, core.address());
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

@@ -86,7 +86,7 @@ std::expected<json::Value, std::string> cabinet_tabulet(std::string_view id,
   if (!authenticated) {
     return std::unexpected(std::move(authenticated.error()));
   }
-  return send_cabinet_request(*client, *authenticated);
+  return send_cabinet_request(*client, *authenticated, saved->address);
 }
 
 } // namespace palvane::cabinets

@@ -42,7 +42,8 @@ constexpr std::chrono::seconds kPreCheckLimit{3};
 constexpr std::chrono::seconds kStartLimit{60};
 
 // Whether anything at all answers HTTP at Core's address, whatever the status. The head is
-// enough: no body is ever needed.
+// enough: no body is ever needed. A program of another user there holds the port just the same,
+// though it was sent nothing.
 bool anything_answers_health() {
   const auto client = net::Client::create();
   if (!client) {
@@ -52,7 +53,10 @@ bool anything_answers_health() {
                        url::Url::parse(std::string(cabinets::core_address) + "/health").value(),
                        kPreCheckLimit);
   request.body_mode = net::HeadOnly{};
-  return client->send(request).has_value();
+  const net::Outcome outcome = client->send(request);
+  using Reason = net::NoResponse::Reason;
+  return outcome || outcome.error().reason == Reason::foreign_listener ||
+         outcome.error().reason == Reason::unverified_listener;
 }
 
 // A runtime of this PC whose ABI has a build, else one downloaded for the release.

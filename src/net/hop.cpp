@@ -1,5 +1,6 @@
 #include "net/hop.h"
 
+#include "net/local_peer.h"
 #include "net/redact.h"
 
 #include <charconv>
@@ -30,6 +31,7 @@ struct Transfer {
   Stop stop = Stop::none;
   std::string bytes;
   std::exception_ptr caller_error; // thrown by a StreamBody callback
+  std::optional<NoResponse> refused_peer;
 };
 
 std::string_view trim(std::string_view text) {
@@ -166,6 +168,26 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return 0;
 }
 
+// "127.0.0.1:7437", "[::1]:7437".
+std::string endpoint_text(std::string_view ip, int port) {
+  const std::string host =
+      ip.find(':') == std::string_view::npos ? std::string(ip) : "[" + std::string(ip) + "]";
+  return host + ":" + std::to_string(port);
+}
+
+// Called on the connection that will carry the request, once it is made or reused and before
+// any byte of the request is written: the peer judged is the one that would read it.
+int on_connected(void* user, char* primary_ip, char* local_ip, int primary_port, int local_port) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const auto refusal = refuse_peer({primary_ip, primary_port, local_ip, local_port});
+  if (!refusal) {
+    return CURL_PREREQFUNC_OK;
+  }
+  transfer.refused_peer = NoResponse{
+      *refusal, refused_peer_sentence(*refusal, endpoint_text(primary_ip, primary_port))};
+  return CURL_PREREQFUNC_ABORT;
+}
+
 // Methods that carry content send a Content-Length even without a body; HEAD never sends one.
 bool carries_payload(const Resend& send) {
   return send.method != "HEAD" &&
@@ -245,6 +267,8 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, on_body);
   set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_PREREQFUNCTION, on_connected);
+  set(CURLOPT_PREREQDATA, &transfer);
   set(CURLOPT_HTTPHEADER, headers);
   if (request.user_agent) {
     set(CURLOPT_USERAGENT, request.user_agent->c_str());
@@ -267,6 +291,9 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
 }
 
 Hop conclude(Transfer& transfer, CURLcode result, const char* errors) {
+  if (transfer.refused_peer) {
+    return {std::unexpected(std::move(*transfer.refused_peer))};
+  }
   if (!transfer.head_done) {
     auto reason = result == CURLE_OPERATION_TIMEDOUT ? NoResponse::Reason::timed_out
                                                      : NoResponse::Reason::failed;

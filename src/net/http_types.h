@@ -84,7 +84,10 @@ struct Response {
 
 struct NoResponse {
   // refused: the request's hop rule turned a redirect down; the description is its sentence.
-  enum class Reason { timed_out, failed, refused };
+  // foreign_listener: the connection reached another user's program on this computer;
+  // unverified_listener: a program on this computer whose user could not be told. Neither was
+  // sent a byte of the request.
+  enum class Reason { timed_out, failed, refused, foreign_listener, unverified_listener };
   Reason reason = Reason::failed;
   std::string description; // never holds a user name or password
 };

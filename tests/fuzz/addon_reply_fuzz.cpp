@@ -5,6 +5,7 @@
 #include "fuzz_check.h"
 #include "reply_input.h"
 
+#include <set>
 #include <string>
 
 using palvane::fuzz::check;
@@ -16,11 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   FuzzedDataProvider provider(data, size);
   const bool listing = provider.ConsumeBool();
   const net::Outcome outcome = palvane::fuzz::outcome_from(provider);
-  const auto judged = cabinets::judge_addon_reply(outcome, listing);
+  static const auto cabinet = cabinets::ApiAddress::parse("http://127.0.0.1:7437").value();
+  const auto judged = cabinets::judge_addon_reply(outcome, listing, cabinet);
   if (!outcome) {
-    check(!judged.has_value() && (judged.error() == "Connection timed out." ||
-                                  judged.error() == "Could not reach this cabinet."),
-          "no response is a failure");
+    static const std::set<std::string> sentences = {
+        "Connection timed out.",
+        "Could not reach this cabinet.",
+        "Another user's program is listening at http://127.0.0.1:7437. Nothing was sent to it.",
+        "Could not tell whose program is listening at http://127.0.0.1:7437. Nothing was sent to "
+        "it.",
+    };
+    check(!judged.has_value() && sentences.contains(judged.error()), "no response is a failure");
     return 0;
   }
   const std::string& body = outcome->body.bytes;

@@ -16,7 +16,8 @@ namespace net = palvane::net;
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
   const net::Outcome outcome = palvane::fuzz::outcome_from(provider);
-  const auto judged = cabinets::judge_cabinet_reply(outcome);
+  static const auto cabinet = cabinets::ApiAddress::parse("http://127.0.0.1:7437").value();
+  const auto judged = cabinets::judge_cabinet_reply(outcome, cabinet);
 
   std::optional<json::Value> expected;
   if (outcome && outcome->status >= 200 && outcome->status <= 299 &&
@@ -40,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
       "This credential does not permit the requested action.",
       "This service does not expose this feature at the supplied API address.",
       "This address redirects. Enter the final cabinet API address.",
+      "Another user's program is listening at http://127.0.0.1:7437. Nothing was sent to it.",
+      "Could not tell whose program is listening at http://127.0.0.1:7437. Nothing was sent to it.",
   };
   const bool by_status = outcome && judged.error() == "The cabinet returned HTTP " +
                                                           std::to_string(outcome->status) + ".";

@@ -6,13 +6,15 @@
 
 namespace palvane::fuzz {
 
-// An HTTP outcome from fuzz data: no response (timed out or failed), or a status from 0 to 999
+// An HTTP outcome from fuzz data: no response (for any reason), or a status from 0 to 999
 // with a body in any state; the rest of the data is the body.
 inline net::Outcome outcome_from(FuzzedDataProvider& provider) {
   if (provider.ConsumeIntegralInRange(0, 15) == 0) {
     net::NoResponse none;
-    none.reason = provider.ConsumeBool() ? net::NoResponse::Reason::timed_out
-                                         : net::NoResponse::Reason::failed;
+    using Reason = net::NoResponse::Reason;
+    none.reason =
+        provider.PickValueInArray({Reason::timed_out, Reason::failed, Reason::refused,
+                                   Reason::foreign_listener, Reason::unverified_listener});
     return std::unexpected(none);
   }
   net::Response response;

@@ -62,8 +62,9 @@ TEST(TimeLimits, AStalledNameLookupEndsNoLaterThanTheRequestsLimit) {
 TEST(TimeLimits, ACabinetReplyWithoutUseForItsBodyIsAnsweredAtTheHead) {
   testing::CannedReplyServer server("HTTP/1.1 401 Unauthorized\r\nContent-Length: 100\r\n\r\n");
   const auto started = Clock::now();
+  const auto cabinet = cabinets::ApiAddress::parse(server.url("/")).value();
   const auto reply = cabinets::send_cabinet_request(
-      cabinets::cabinet_request("GET", testing::parsed_url(server.url("/health"))));
+      cabinets::cabinet_request("GET", testing::parsed_url(server.url("/health"))), cabinet);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "Authentication required or credentials rejected.");
   EXPECT_LT(Clock::now() - started, cabinets::cabinet_time_limit / 2);

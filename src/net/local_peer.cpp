@@ -1,0 +1,81 @@
+#include "net/local_peer.h"
+
+#include "net/host_address.h"
+
+namespace palvane::net {
+
+namespace {
+
+using platform::PeerOwner;
+using platform::TcpEnd;
+
+constexpr Ipv6 kMappedPrefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+
+// The address in its IPv6 form; a zone names an interface and is dropped.
+std::optional<Ipv6> address_of(std::string_view text) {
+  if (auto v4 = parse_ipv4(text)) {
+    Ipv6 mapped = kMappedPrefix;
+    std::copy(v4->begin(), v4->end(), mapped.begin() + 12);
+    return mapped;
+  }
+  return parse_ipv6(text.substr(0, text.find('%')));
+}
+
+// 127.0.0.0/8 and ::1, and the unspecified addresses, which a connect takes for this computer.
+bool reaches_this_computer(const Ipv6& address) {
+  constexpr Ipv6 loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr Ipv6 unspecified{};
+  if (address == loopback || address == unspecified) {
+    return true;
+  }
+  if (!same_prefix(address, kMappedPrefix, 96)) {
+    return false;
+  }
+  const bool any = address[12] == 0 && address[13] == 0 && address[14] == 0 && address[15] == 0;
+  return address[12] == 127 || any;
+}
+
+std::optional<TcpEnd> end_of(const std::optional<Ipv6>& address, int port) {
+  if (!address || port <= 0 || port > 65535) {
+    return std::nullopt;
+  }
+  return TcpEnd{*address, static_cast<std::uint16_t>(port)};
+}
+
+} // namespace
+
+std::optional<NoResponse::Reason> refuse_peer(const ConnectionEnds& ends,
+                                              PeerOwnerLookup owner_of) {
+  const auto far_address = address_of(ends.primary_ip);
+  const auto near_address = address_of(ends.local_ip);
+  // A connection from an address to itself never leaves this computer either.
+  const bool stays_here = (far_address && reaches_this_computer(*far_address)) ||
+                          (near_address && reaches_this_computer(*near_address)) ||
+                          (far_address && far_address == near_address);
+  if (far_address && near_address && !stays_here) {
+    return std::nullopt;
+  }
+  const auto far = end_of(far_address, ends.primary_port);
+  const auto near = end_of(near_address, ends.local_port);
+  const PeerOwner owner = far && near ? owner_of(*near, *far) : PeerOwner::unknown;
+  switch (owner) {
+  case PeerOwner::this_user:
+  case PeerOwner::superuser:
+    return std::nullopt;
+  case PeerOwner::another_user:
+    return NoResponse::Reason::foreign_listener;
+  case PeerOwner::unknown:
+    break;
+  }
+  return NoResponse::Reason::unverified_listener;
+}
+
+std::string refused_peer_sentence(NoResponse::Reason reason, std::string_view address) {
+  const std::string where(address);
+  if (reason == NoResponse::Reason::foreign_listener) {
+    return "Another user's program is listening at " + where + ". Nothing was sent to it.";
+  }
+  return "Could not tell whose program is listening at " + where + ". Nothing was sent to it.";
+}
+
+} // namespace palvane::net

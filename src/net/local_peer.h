@@ -1,0 +1,33 @@
+#pragma once
+
+#include "net/http_types.h"
+#include "platform/tcp_peer_owner.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace palvane::net {
+
+using PeerOwnerLookup = platform::PeerOwner (*)(const platform::TcpEnd& near,
+                                                const platform::TcpEnd& far);
+
+// A connection as libcurl reports it once it is made: the address it reached and its own.
+struct ConnectionEnds {
+  std::string_view primary_ip;
+  int primary_port = 0;
+  std::string_view local_ip;
+  int local_port = 0;
+};
+
+// Why no request may be written on the connection, if it may not: one that stays on this
+// computer carries requests only to a program of this user or of the superuser (whose programs
+// can read this user's secrets anyway), so that a program another user left on a port of ours
+// gets no credential. A peer whose owner cannot be told is refused too.
+std::optional<NoResponse::Reason>
+refuse_peer(const ConnectionEnds& ends, PeerOwnerLookup owner_of = platform::local_peer_owner);
+
+// The sentence for a refused peer at `address`.
+std::string refused_peer_sentence(NoResponse::Reason reason, std::string_view address);
+
+} // namespace palvane::net

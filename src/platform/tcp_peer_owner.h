@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace palvane::platform {
+
+// One end of a TCP connection. An IPv4 address stands in its IPv6 form, ::ffff:a.b.c.d.
+struct TcpEnd {
+  std::array<std::uint8_t, 16> address{};
+  std::uint16_t port = 0;
+
+  bool operator==(const TcpEnd&) const = default;
+};
+
+// Who holds the far end of a connection that stays on this computer.
+enum class PeerOwner { this_user, superuser, another_user, unknown };
+
+// The owner of the program that holds the socket at `far`, the peer of this program's socket at
+// `near`: on Linux the owner of that socket, or of the listening socket it is queued on, in the
+// kernel's TCP tables; on Windows the user of the process that owns the TCP table's row. Unknown
+// when the table cannot be read or holds no such connection.
+PeerOwner local_peer_owner(const TcpEnd& near, const TcpEnd& far);
+
+} // namespace palvane::platform

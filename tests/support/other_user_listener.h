@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace palvane::testing {
+
+// Whether this test process may act as another account (it runs as root), and the account it
+// then uses: one with no entry of its own, so it owns nothing of this user's.
+bool can_act_as_another_user();
+inline constexpr uid_t spare_uid = 4242;
+
+// A TCP listener on a loopback address held by another account: a child that takes on
+// spare_uid before it makes its socket, so the kernel counts the socket as that user's. It
+// accepts and reads whatever arrives, or with `accepting` false leaves connections queued.
+class OtherUserListener {
+public:
+  // `host` is an IP address: "127.0.0.1", "::1", or "::" for every address of both kinds.
+  explicit OtherUserListener(const std::string& host = "127.0.0.1", bool accepting = true);
+  ~OtherUserListener();
+  OtherUserListener(const OtherUserListener&) = delete;
+  OtherUserListener& operator=(const OtherUserListener&) = delete;
+
+  int port() const { return port_; }
+
+  // Ends the child, after it has taken every queued connection and read what waits on each:
+  // the bytes it received over its whole life. Call once.
+  std::size_t stop_and_count_bytes();
+
+private:
+  std::optional<std::size_t> finish();
+
+  pid_t pid_ = -1;
+  int control_ = -1; // closed to tell the child to stop
+  int result_ = -1;  // the port, then the byte count
+  int port_ = 0;
+};
+
+} // namespace palvane::testing

@@ -1,0 +1,223 @@
+#include "platform/linux/descriptor.h"
+#include "platform/linux/tcp_table.h"
+#include "platform/tcp_peer_owner.h"
+#include "support/other_user_listener.h"
+
+#include <arpa/inet.h>
+#include <bit>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace palvane::platform {
+namespace {
+
+using testing::OtherUserListener;
+using testing::spare_uid;
+
+TcpEnd v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d, std::uint16_t port) {
+  return {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, a, b, c, d}, port};
+}
+
+TcpEnd v6_loopback(std::uint16_t port) {
+  return {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, port};
+}
+
+// Rows as a little-endian kernel writes them; "0100007F" is 127.0.0.1, 1D1D is port 7453.
+std::string row(std::string_view local, std::string_view remote, std::string_view state, uid_t uid,
+                unsigned long inode) {
+  return "   0: " + std::string(local) + " " + std::string(remote) + " " + std::string(state) +
+         " 00000000:00000000 00:00000000 00000000 " + std::to_string(uid) + " 0 " +
+         std::to_string(inode) + " 1 0000000000000000 20 4 30 10 -1\n";
+}
+
+const std::string kHeading = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
+                             "retrnsmt   uid  timeout inode\n";
+
+class TcpTable : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if constexpr (std::endian::native != std::endian::little) {
+      GTEST_SKIP() << "the rows here are written as a little-endian kernel writes them";
+    }
+  }
+};
+
+TEST_F(TcpTable, ReadsRowsOfBothTablesAndNothingElse) {
+  const auto listening = parse_tcp_table_row(row("0100007F:1D1D", "00000000:0000", "0A", 4242, 77));
+  ASSERT_TRUE(listening);
+  EXPECT_EQ(listening->local, v4(127, 0, 0, 1, 0x1D1D));
+  EXPECT_EQ(listening->remote, v4(0, 0, 0, 0, 0));
+  EXPECT_EQ(listening->state, 0x0Au);
+  EXPECT_EQ(listening->uid, 4242u);
+  EXPECT_EQ(listening->inode, 77u);
+
+  const auto six = parse_tcp_table_row(row("00000000000000000000000001000000:1D1D",
+                                           "0000000000000000FFFF00000100007F:C350", "01", 0, 0));
+  ASSERT_TRUE(six);
+  EXPECT_EQ(six->local, v6_loopback(0x1D1D));
+  EXPECT_EQ(six->remote, v4(127, 0, 0, 1, 0xC350));
+
+  for (const std::string& line : {
+           kHeading, std::string(), row("0100007F", "00000000:0000", "0A", 0, 1),     // no port
+           row("0100007G:1D1D", "00000000:0000", "0A", 0, 1),                         // not hex
+           row("0100007F:1D1D", "00000000000000000000000000000000:0000", "0A", 0, 1), // mixed
+           row("0100007F:1D1D", "00000000:0000", "0A", 0, 1).substr(0, 60),           // cut short
+           row("0100007F:11D1D", "00000000:0000", "0A", 0, 1), // port too wide
+       }) {
+    EXPECT_FALSE(parse_tcp_table_row(line)) << line;
+  }
+}
+
+TEST_F(TcpTable, ThePeerIsTheAcceptedSocketOrWhoeverListensForIt) {
+  const TcpEnd near = v4(127, 0, 0, 1, 0xC350); // this program's end, port 50000
+  const TcpEnd far = v4(127, 0, 0, 1, 0x1D1D);
+  const std::string mine = row("0100007F:C350", "0100007F:1D1D", "01", 1000, 500);
+  const std::string exact_listener = row("0100007F:1D1D", "00000000:0000", "0A", 4242, 70);
+  const std::string any_listener = row("00000000:1D1D", "00000000:0000", "0A", 4343, 71);
+  const std::string other_port = row("0100007F:1D1E", "00000000:0000", "0A", 4444, 72);
+  struct Case {
+    const char* name;
+    std::string peer; // the far end's row
+    std::string listeners;
+    std::optional<uid_t> owner;
+  };
+  const Case cases[] = {
+      {"accepted", row("0100007F:1D1D", "0100007F:C350", "01", 1000, 501), "", 1000},
+      {"accepted by root", row("0100007F:1D1D", "0100007F:C350", "01", 0, 501), exact_listener, 0},
+      // Not accepted yet: an older kernel writes uid 0 for a socket no program holds.
+      {"queued", row("0100007F:1D1D", "0100007F:C350", "01", 0, 0), exact_listener, 4242},
+      {"queued, listener on every address", row("0100007F:1D1D", "0100007F:C350", "01", 0, 0),
+       other_port + any_listener, 4343},
+      {"queued, the exact listener wins", row("0100007F:1D1D", "0100007F:C350", "01", 0, 0),
+       any_listener + exact_listener, 4242},
+      {"half open", row("0100007F:1D1D", "0100007F:C350", "03", 0, 0), exact_listener, 4242},
+      {"queued, no listener left", row("0100007F:1D1D", "0100007F:C350", "01", 0, 0), other_port,
+       std::nullopt},
+      {"no such connection", "", exact_listener, std::nullopt},
+      {"only the way back", row("0100007F:1D1D", "0100007F:C351", "01", 1000, 502), exact_listener,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string table = kHeading + mine + c.listeners + c.peer;
+    EXPECT_EQ(peer_uid_in_tcp_table(table, near, far), c.owner) << c.name;
+  }
+}
+
+TEST(PeerOwnerRule, EachOwnerStandsAsItIs) {
+  struct Case {
+    std::optional<uid_t> owner;
+    uid_t me;
+    PeerOwner expected;
+  };
+  const Case cases[] = {
+      {1000, 1000, PeerOwner::this_user},    {0, 1000, PeerOwner::superuser},
+      {4242, 1000, PeerOwner::another_user}, {std::nullopt, 1000, PeerOwner::unknown},
+      {0, 0, PeerOwner::this_user},          {4242, 0, PeerOwner::another_user},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(classify_peer_owner(c.owner, c.me), c.expected)
+        << (c.owner ? std::to_string(*c.owner) : "unread") << " as seen by " << c.me;
+  }
+}
+
+TcpEnd end_of(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    TcpEnd end = v4(0, 0, 0, 0, ntohs(in.sin_port));
+    std::memcpy(end.address.data() + 12, &in.sin_addr, 4);
+    return end;
+  }
+  const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+  TcpEnd end{{}, ntohs(in6.sin6_port)};
+  std::memcpy(end.address.data(), &in6.sin6_addr, 16);
+  return end;
+}
+
+// A connection from this process to `host`:`port`, kept open, and its two ends.
+struct Connection {
+  Descriptor socket;
+  TcpEnd near;
+  TcpEnd far;
+};
+
+Connection connect_to(const std::string& host, int port) {
+  sockaddr_storage address{};
+  socklen_t size = 0;
+  if (auto* in = reinterpret_cast<sockaddr_in*>(&address);
+      ::inet_pton(AF_INET, host.c_str(), &in->sin_addr) == 1) {
+    in->sin_family = AF_INET;
+    in->sin_port = htons(static_cast<std::uint16_t>(port));
+    size = sizeof *in;
+  } else {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+    EXPECT_EQ(::inet_pton(AF_INET6, host.c_str(), &in6->sin6_addr), 1) << host;
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(static_cast<std::uint16_t>(port));
+    size = sizeof *in6;
+  }
+  Connection connection{
+      Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0)), {}, {}};
+  EXPECT_EQ(::connect(connection.socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0)
+      << host << ":" << port;
+  sockaddr_storage near{};
+  socklen_t near_size = sizeof near;
+  ::getsockname(connection.socket.get(), reinterpret_cast<sockaddr*>(&near), &near_size);
+  connection.near = end_of(near);
+  connection.far = end_of(address);
+  return connection;
+}
+
+TEST(LocalPeerOwner, AListenerOfThisProcessIsThisUsers) {
+  Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 4), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size);
+
+  const Connection queued = connect_to("127.0.0.1", ntohs(address.sin_port));
+  EXPECT_EQ(local_peer_owner(queued.near, queued.far), PeerOwner::this_user);
+  Descriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  ASSERT_TRUE(accepted.open());
+  EXPECT_EQ(local_peer_owner(queued.near, queued.far), PeerOwner::this_user);
+
+  // The same ends with the roles turned round name this process's own socket, not a peer.
+  TcpEnd nowhere = queued.far;
+  nowhere.port = static_cast<std::uint16_t>(nowhere.port ^ 1);
+  EXPECT_EQ(local_peer_owner(queued.near, nowhere), PeerOwner::unknown);
+}
+
+TEST(LocalPeerOwner, AListenerOfAnotherAccountIsThatAccounts) {
+  if (!testing::can_act_as_another_user()) {
+    GTEST_SKIP() << "acting as another account needs root";
+  }
+  struct Case {
+    const char* listen_on;
+    const char* connect_to;
+    bool accepting;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", true},
+      {"127.0.0.1", "127.0.0.1", false},
+      {"::1", "::1", true},
+      {"::1", "::1", false},
+      // An IPv4 connection to a listener on every address of both kinds: in the IPv6 table.
+      {"::", "127.0.0.1", true},
+      {"::", "127.0.0.1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.listen_on) + (c.accepting ? ", accepting" : ", queued"));
+    OtherUserListener other(c.listen_on, c.accepting);
+    const Connection connection = connect_to(c.connect_to, other.port());
+    EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::another_user);
+  }
+}
+
+} // namespace
+} // namespace palvane::platform
