@@ -2,8 +2,9 @@
 // its state and request log reached through its control routes.
 import { fixtureControl, startFixture } from "./fixtureServer.mjs";
 
-export async function startFakeCore({ host = "127.0.0.1", port = 7437, state = {} } = {}) {
-  const server = await startFixture("core/server.mjs", ["--host", host, "--port", String(port)]);
+// `as` runs it as another account: { uid, fixtures } as startFixture takes them.
+export async function startFakeCore({ host = "127.0.0.1", port = 7437, state = {}, as = {} } = {}) {
+  const server = await startFixture("core/server.mjs", ["--host", host, "--port", String(port)], as);
   const origin = `http://${host}:${port}`;
   const control = fixtureControl(origin, "fake Core");
   // The state goes through the control route: a hostile one is too large for a command line.

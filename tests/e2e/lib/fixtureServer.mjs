@@ -2,13 +2,22 @@
 // its control routes under /__fake/.
 import { spawn } from "node:child_process";
 import http from "node:http";
+import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-// Starts tests/fixtures/<script> with --exit-with-stdin and gives its first line of output.
-export async function startFixture(script, args) {
-  const file = fileURLToPath(new URL(`../../fixtures/${script}`, import.meta.url));
-  const child = spawn(process.execPath, [file, ...args, "--exit-with-stdin"], {
+export const fixturesFolder = fileURLToPath(new URL("../../fixtures/", import.meta.url));
+
+// Starts <fixtures>/<script> with --exit-with-stdin and gives its first line of output. With
+// `uid` it runs as that account (through setpriv, which needs root), from `fixtures`, a copy the
+// account can read.
+export async function startFixture(script, args, { fixtures = fixturesFolder, uid } = {}) {
+  const file = path.join(fixtures, script);
+  const node = [process.execPath, file, ...args, "--exit-with-stdin"];
+  const [command, ...rest] =
+    uid === undefined ? node : ["setpriv", `--reuid=${uid}`, `--regid=${uid}`, "--clear-groups", ...node];
+  const child = spawn(command, rest, {
     stdio: ["pipe", "pipe", "inherit"],
+    ...(uid === undefined ? {} : { cwd: fixtures }),
   });
   let text = "";
   const line = await new Promise((resolve, reject) => {
