@@ -36,9 +36,9 @@ struct HandedOver {
 using InstanceClaim = std::variant<std::unique_ptr<InstanceGuard>, HandedOver>;
 
 // Becomes the first copy for `identifier` (under the same user), or hands `mine` over to the copy
-// that is, waiting at most `limit` for it to acknowledge. For `patience` first it only tries the
-// lock, for a copy that is known to be ending. The error says why neither could be tried, such as
-// a lock folder that is missing or not private.
+// that is, waiting at most `limit` for it to acknowledge; a listener of another user is sent
+// nothing. For `patience` first it only tries the lock, for a copy that is known to be ending. The
+// error says why neither could be tried, such as a lock folder that is missing or not private.
 std::expected<InstanceClaim, std::string>
 claim_single_instance(std::string_view identifier, const Handover& mine,
                       std::chrono::milliseconds limit = std::chrono::seconds(2),

@@ -1,8 +1,11 @@
 #include "desktop/gtk/web_context.h"
 
 #include "desktop/gtk/page_origin.h"
+#include "platform/private_folder.h"
 #include "shell/bridge.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace palvane::desktop::gtk {
@@ -49,24 +52,31 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
 }
 
-std::string folder_of(const char* base, const std::string& identifier) {
-  gchar* path = g_build_filename(base, identifier.c_str(), "web", nullptr);
-  std::string folder(path);
-  g_free(path);
-  return folder;
+// The engine makes its folders open to everyone who can enter the home folder, and local storage
+// holds every saved connection; the application's folder above them is kept this user's alone.
+std::string private_web_folder(const char* base, const std::string& identifier) {
+  const std::filesystem::path own = std::filesystem::path(base) / identifier;
+  if (auto kept = platform::make_private_folder(own); !kept) {
+    std::fputs((kept.error() + "\n").c_str(), stderr);
+  }
+  return (own / "web").string();
+}
+
+WebKitWebsiteDataManager* website_data_manager(const ShellContext& context) {
+  if (context.window.private_browsing) {
+    return webkit_website_data_manager_new_ephemeral();
+  }
+  // $XDG_DATA_HOME/<identifier>/web keeps local storage from one run to the next.
+  const std::string data = private_web_folder(g_get_user_data_dir(), context.identifier);
+  const std::string cache = private_web_folder(g_get_user_cache_dir(), context.identifier);
+  return webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                         "base-cache-directory", cache.c_str(), nullptr);
 }
 
 } // namespace
 
 WebKitWebContext* create_web_context(const ShellContext& context, const ShellOptions& options) {
-  // $XDG_DATA_HOME/<identifier>/web keeps local storage from one run to the next.
-  const std::string data = folder_of(g_get_user_data_dir(), context.identifier);
-  const std::string cache = folder_of(g_get_user_cache_dir(), context.identifier);
-  WebKitWebsiteDataManager* manager =
-      context.window.private_browsing
-          ? webkit_website_data_manager_new_ephemeral()
-          : webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                            "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = website_data_manager(context);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
 

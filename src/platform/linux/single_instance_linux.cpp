@@ -1,9 +1,9 @@
 // The first copy holds an flock on <lock folder>/lock and listens on a unix socket in the same
 // private folder. A later copy that finds the lock taken connects, sends its arguments and
 // working folder as one JSON text, and waits for "ok".
-#include "platform/env.h"
 #include "platform/handover_message.h"
 #include "platform/linux/descriptor.h"
+#include "platform/linux/instance_folder.h"
 #include "platform/single_instance.h"
 #include "platform/system_error_text.h"
 
@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -31,65 +30,19 @@ constexpr std::string_view kAcknowledgement = "ok\n";
 constexpr int kReadLimitMs = 2000;
 // Between two tries of the lock or the socket.
 constexpr auto kRetryPause = std::chrono::milliseconds(20);
+constexpr const char* kSocketName = "socket";
+constexpr const char* kLockName = "lock";
 
 std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
   return std::string(what) + " " + path.string() + ": " + system_error_text(error);
 }
 
-// $XDG_RUNTIME_DIR/<identifier> is the program's own. Without XDG_RUNTIME_DIR it falls back, as
-// GLib does, to the user's cache folder; there the <identifier> folder is the web view's cache
-// base, which the engine leaves open to others, so the lock takes a folder of its own inside it.
-std::expected<std::filesystem::path, std::string> lock_folder(std::string_view identifier) {
-  const std::string name(identifier);
-  if (auto runtime = env_path("XDG_RUNTIME_DIR"); runtime && runtime->is_absolute()) {
-    return *runtime / name;
-  }
-  if (auto cache = env_path("XDG_CACHE_HOME"); cache && cache->is_absolute()) {
-    return *cache / name / "instance";
-  }
-  if (auto home = env_path("HOME"); home && home->is_absolute()) {
-    return *home / ".cache" / name / "instance";
-  }
-  return std::unexpected(
-      std::string("no folder for the single-instance lock: XDG_RUNTIME_DIR and HOME are unset"));
-}
-
-// The folder for the lock and the socket, made private to this user if it is new. One that
-// another user owns or others may enter is refused: whoever could write there could answer
-// in this copy's place.
-std::expected<std::filesystem::path, std::string> private_folder(std::string_view identifier) {
-  auto folder = lock_folder(identifier);
-  if (!folder) {
-    return std::unexpected(folder.error());
-  }
-  std::error_code ignored;
-  std::filesystem::create_directories(folder->parent_path(), ignored);
-  if (::mkdir(folder->c_str(), 0700) == 0) {
-    // The umask may have taken the owner's own bits away.
-    if (::chmod(folder->c_str(), 0700) != 0) {
-      return std::unexpected(describe("cannot make private", *folder, errno));
-    }
-  } else if (errno != EEXIST) {
-    return std::unexpected(describe("cannot create", *folder, errno));
-  }
-  struct stat info {};
-  if (::lstat(folder->c_str(), &info) != 0) {
-    return std::unexpected(describe("cannot examine", *folder, errno));
-  }
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    return std::unexpected("the single-instance folder " + folder->string() +
-                           " is not a private folder of this user");
-  }
-  return *folder;
-}
-
-std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
+// The socket's path goes through the held folder descriptor, so it names the checked folder
+// whatever is renamed around it.
+sockaddr_un socket_address(const Descriptor& folder) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.size() >= sizeof address.sun_path) {
-    return std::unexpected("the single-instance socket path is too long: " + text);
-  }
+  const std::string text = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + kSocketName;
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
   return address;
 }
@@ -153,11 +106,10 @@ std::optional<std::string> read_message(int fd) {
 
 class SocketGuard final : public InstanceGuard {
 public:
-  SocketGuard(Descriptor lock, Descriptor listener, std::filesystem::path socket_path,
-              Descriptor stop_read, Descriptor stop_write)
-      : lock_(std::move(lock)), listener_(std::move(listener)),
-        socket_path_(std::move(socket_path)), stop_read_(std::move(stop_read)),
-        stop_write_(std::move(stop_write)) {}
+  SocketGuard(Descriptor lock, InstanceFolder folder, Descriptor listener, Descriptor stop_read,
+              Descriptor stop_write)
+      : lock_(std::move(lock)), folder_(std::move(folder)), listener_(std::move(listener)),
+        stop_read_(std::move(stop_read)), stop_write_(std::move(stop_write)) {}
 
   ~SocketGuard() override {
     if (server_.joinable()) {
@@ -165,7 +117,7 @@ public:
       server_.join();
     }
     // Only the holder of the lock may remove the socket; the lock itself goes with the process.
-    ::unlink(socket_path_.c_str());
+    ::unlinkat(folder_.folder.get(), kSocketName, 0);
   }
 
   void serve(std::function<void(Handover)> on_handover) override {
@@ -201,26 +153,24 @@ private:
   }
 
   Descriptor lock_;
+  InstanceFolder folder_;
   Descriptor listener_;
-  std::filesystem::path socket_path_;
   Descriptor stop_read_;
   Descriptor stop_write_;
   std::thread server_;
 };
 
-std::expected<std::unique_ptr<InstanceGuard>, std::string>
-listen_as_first(Descriptor lock, const std::filesystem::path& socket_path) {
-  auto address = socket_address(socket_path);
-  if (!address) {
-    return std::unexpected(address.error());
-  }
+std::expected<std::unique_ptr<InstanceGuard>, std::string> listen_as_first(Descriptor lock,
+                                                                           InstanceFolder folder) {
+  const std::filesystem::path socket_path = folder.path / kSocketName;
   // A socket left by a copy that ended: the lock says no one serves it any more.
-  ::unlink(socket_path.c_str());
+  ::unlinkat(folder.folder.get(), kSocketName, 0);
   Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.open()) {
     return std::unexpected(describe("cannot create a socket for", socket_path, errno));
   }
-  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+  const sockaddr_un address = socket_address(folder.folder);
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.get(), 8) != 0) {
     return std::unexpected(describe("cannot listen on", socket_path, errno));
   }
@@ -228,7 +178,7 @@ listen_as_first(Descriptor lock, const std::filesystem::path& socket_path) {
   if (::pipe2(stop, O_CLOEXEC) != 0) {
     return std::unexpected(system_error_text(errno));
   }
-  return std::make_unique<SocketGuard>(std::move(lock), std::move(listener), socket_path,
+  return std::make_unique<SocketGuard>(std::move(lock), std::move(folder), std::move(listener),
                                        Descriptor(stop[0]), Descriptor(stop[1]));
 }
 
@@ -241,6 +191,11 @@ std::optional<HandedOver> try_handover(const sockaddr_un& address, const std::st
   }
   if (::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return std::nullopt;
+  }
+  // The arguments and the working folder are for this user's own copy only.
+  if (!same_user(peer.get())) {
+    return HandedOver{false, "the single-instance socket is served by another user, so nothing "
+                             "was sent to it"};
   }
   if (!write_all(peer.get(), message) || ::shutdown(peer.get(), SHUT_WR) != 0) {
     return HandedOver{false, "the running copy did not take the hand-over"};
@@ -286,9 +241,8 @@ std::expected<bool, std::string> take_lock(const Descriptor& lock,
   return false;
 }
 
-std::expected<InstanceClaim, std::string> become_first(Descriptor lock,
-                                                       const std::filesystem::path& socket_path) {
-  auto guard = listen_as_first(std::move(lock), socket_path);
+std::expected<InstanceClaim, std::string> become_first(Descriptor lock, InstanceFolder folder) {
+  auto guard = listen_as_first(std::move(lock), std::move(folder));
   if (!guard) {
     return std::unexpected(guard.error());
   }
@@ -300,17 +254,14 @@ std::expected<InstanceClaim, std::string> become_first(Descriptor lock,
 std::expected<InstanceClaim, std::string>
 claim_single_instance(std::string_view identifier, const Handover& mine,
                       std::chrono::milliseconds limit, std::chrono::milliseconds patience) {
-  auto folder = private_folder(identifier);
+  auto folder = open_instance_folder(identifier);
   if (!folder) {
     return std::unexpected(folder.error());
   }
-  const std::filesystem::path lock_path = *folder / "lock";
-  const std::filesystem::path socket_path = *folder / "socket";
-  auto address = socket_address(socket_path);
-  if (!address) {
-    return std::unexpected(address.error());
-  }
-  Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const std::filesystem::path lock_path = folder->path / kLockName;
+  const sockaddr_un address = socket_address(folder->folder);
+  Descriptor lock(
+      ::openat(folder->folder.get(), kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock.open()) {
     return std::unexpected(describe("cannot open", lock_path, errno));
   }
@@ -326,7 +277,7 @@ claim_single_instance(std::string_view identifier, const Handover& mine,
       return std::unexpected(taken.error());
     }
     if (*taken) {
-      return become_first(std::move(lock), socket_path);
+      return become_first(std::move(lock), std::move(*folder));
     }
     if (Clock::now() >= patience_end) {
       break;
@@ -343,9 +294,9 @@ claim_single_instance(std::string_view identifier, const Handover& mine,
       return std::unexpected(taken.error());
     }
     if (*taken) {
-      return become_first(std::move(lock), socket_path);
+      return become_first(std::move(lock), std::move(*folder));
     }
-    if (auto handed = try_handover(*address, text, deadline)) {
+    if (auto handed = try_handover(address, text, deadline)) {
       return InstanceClaim(std::move(*handed));
     }
     if (Clock::now() >= deadline) {

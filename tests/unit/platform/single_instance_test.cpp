@@ -4,10 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace palvane::platform {
@@ -16,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kIdentifier = "dev.example.single-instance-test";
+constexpr uid_t kSpareUser = 4242;
 
 // The lock and the socket are per open file, so copies within one test process see each other as
 // separate processes do.
@@ -143,6 +151,156 @@ TEST_F(SingleInstanceTest, AFolderOthersCanEnterIsRefused) {
   EXPECT_EQ(claimed.error(), "the single-instance folder " + folder().string() +
                                  " is not a private folder of this user");
 }
+
+// A copy of another user that listens on the socket, its lock taken as a running copy holds it.
+// The child reports how many bytes it received, or -1 when no one called before the test was done.
+TEST_F(SingleInstanceTest, ALaterStartSendsNothingToAListenerOfAnotherUser) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "a listener of another user needs root to switch users";
+  }
+  std::filesystem::create_directory(folder());
+  ASSERT_EQ(chmod(folder().c_str(), 0700), 0);
+  const int lock = open((folder() / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (folder() / "socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  int listening[2];
+  int done[2];
+  int received[2];
+  ASSERT_EQ(pipe2(listening, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(done, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(received, O_CLOEXEC), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only calls that are safe after a fork. SO_PEERCRED tells a caller who called listen.
+    close(listening[0]);
+    close(done[1]);
+    close(received[0]);
+    if (setresgid(kSpareUser, kSpareUser, kSpareUser) != 0 ||
+        setresuid(kSpareUser, kSpareUser, kSpareUser) != 0 || listen(listener, 1) != 0 ||
+        write(listening[1], "x", 1) != 1) {
+      _exit(1);
+    }
+    // A call is queued before the claim returns, so when both are ready the call is taken.
+    pollfd ready[2] = {{listener, POLLIN, 0}, {done[0], POLLIN, 0}};
+    ssize_t total = -1;
+    if (poll(ready, 2, -1) > 0 && (ready[0].revents & POLLIN) != 0) {
+      const int peer = accept(listener, nullptr, nullptr);
+      char buffer[4096];
+      ssize_t got = 0;
+      total = 0;
+      while (peer >= 0 && (got = read(peer, buffer, sizeof buffer)) > 0) {
+        total += got;
+      }
+    }
+    _exit(write(received[1], &total, sizeof total) == sizeof total ? 0 : 1);
+  }
+  close(listener);
+  close(listening[1]);
+  close(done[0]);
+  close(received[1]);
+  char ready = 0;
+  ASSERT_EQ(read(listening[0], &ready, 1), 1) << "the listener of another user did not start";
+
+  const auto later = claim({{"--secret"}, "/private/work"});
+  close(done[1]);
+  ssize_t total = -2;
+  EXPECT_EQ(read(received[0], &total, sizeof total), static_cast<ssize_t>(sizeof total));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(listening[0]);
+  close(received[0]);
+  close(lock);
+
+  ASSERT_TRUE(std::holds_alternative<HandedOver>(later));
+  EXPECT_FALSE(std::get<HandedOver>(later).acknowledged);
+  EXPECT_EQ(std::get<HandedOver>(later).problem,
+            "the single-instance socket is served by another user, so nothing was sent to it");
+  EXPECT_EQ(total, 0);
+}
+
+// An XDG_RUNTIME_DIR that the XDG rules do not allow: one another user owns, one open to everyone,
+// or a link.
+struct RuntimeRefusal {
+  std::string name;
+  mode_t mode;
+  bool another_owner;
+  bool through_link;
+};
+
+void PrintTo(const RuntimeRefusal& refusal, std::ostream* out) {
+  *out << refusal.name;
+}
+
+const RuntimeRefusal kRuntimeRefusals[] = {
+    {"AnotherUsersOpenFolder", 0777, true, false},
+    {"OpenToEveryone", 01777, false, false},
+    {"ALinkToAPrivateFolder", 0700, false, true},
+};
+
+class SingleInstanceRuntimeRefusal : public ::testing::TestWithParam<RuntimeRefusal> {
+protected:
+  SingleInstanceRuntimeRefusal()
+      : runtime_("XDG_RUNTIME_DIR", runtime_folder_.string()),
+        cache_home_("XDG_CACHE_HOME", (dir_.path() / "cache").string()),
+        home_("HOME", (dir_.path() / "home").string()) {}
+
+  testing::TempDir dir_;
+  const std::filesystem::path runtime_folder_ = dir_.path() / "runtime";
+  testing::ScopedEnv runtime_;
+  testing::ScopedEnv cache_home_;
+  testing::ScopedEnv home_;
+};
+
+TEST_P(SingleInstanceRuntimeRefusal, TheLockStaysOutOfItAndInTheCacheFolder) {
+  const RuntimeRefusal& refusal = GetParam();
+  if (refusal.another_owner && geteuid() != 0) {
+    GTEST_SKIP() << "giving the runtime folder to another user needs root";
+  }
+  const auto folder = refusal.through_link ? dir_.path() / "private" : runtime_folder_;
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(chmod(folder.c_str(), refusal.mode), 0);
+  if (refusal.another_owner) {
+    ASSERT_EQ(chown(folder.c_str(), kSpareUser, kSpareUser), 0);
+  }
+  if (refusal.through_link) {
+    std::filesystem::create_directory_symlink(folder, runtime_folder_);
+  }
+
+  ::testing::internal::CaptureStderr();
+  auto claimed = claim_single_instance(kIdentifier, {{}, "/"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(claimed.has_value()) << claimed.error();
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceGuard>>(*claimed));
+
+  const auto base = dir_.path() / "cache" / kIdentifier;
+  EXPECT_EQ(said, "XDG_RUNTIME_DIR (" + runtime_folder_.string() +
+                      ") is not a private folder of this user; the single-instance lock is kept "
+                      "in " +
+                      (base / "instance").string() + " instead.\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / kIdentifier)));
+  EXPECT_TRUE(std::filesystem::is_regular_file(base / "instance" / "lock"));
+  EXPECT_TRUE(std::filesystem::is_socket(base / "instance" / "socket"));
+  // The web view's cache base, made here, is this user's alone.
+  struct stat info {};
+  ASSERT_EQ(stat(base.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtimes, SingleInstanceRuntimeRefusal,
+                         ::testing::ValuesIn(kRuntimeRefusals),
+                         [](const ::testing::TestParamInfo<RuntimeRefusal>& info) {
+                           return info.param.name;
+                         });
 
 // Where a user's session puts the lock: the variables it has set, and the folder that follows.
 struct Location {
