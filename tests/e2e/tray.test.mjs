@@ -121,8 +121,9 @@ e2eTest("a second start shows the panel at the primary corner; Quit Palvane ends
   assert.deepEqual(await ended, { code: 0, signal: null });
 });
 
-// The web view leaves the identifier's cache folder open to others; a start that finds no
-// XDG_RUNTIME_DIR and so keeps its lock in the cache folder still runs after it.
+// The identifier's cache folder is the web view's cache base, which the first run makes; a
+// start that finds no XDG_RUNTIME_DIR and so keeps its lock in a folder inside it still runs
+// after that.
 e2eTest("after a run with XDG_RUNTIME_DIR is quit, a start without it runs", async (state) => {
   state.display = screen.display;
   const profile = await newProfile("tray-no-runtime");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/descriptor.h"
+#include "platform/system_error_text.h"
 
 #include <expected>
 #include <filesystem>
@@ -20,5 +21,11 @@ struct InstanceFolder {
 // then saying so on stderr) <cache>/<identifier>/instance, made private to this user when new. The
 // error says why there is none, such as a folder that others could reach into.
 std::expected<InstanceFolder, std::string> open_instance_folder(std::string_view identifier);
+
+// "<what> <path>: <the system's text>", as the single-instance errors read.
+inline std::string describe_failure(std::string_view what, const std::filesystem::path& path,
+                                    int error) {
+  return std::string(what) + " " + path.string() + ": " + system_error_text(error);
+}
 
 } // namespace palvane::platform

@@ -15,10 +15,6 @@ namespace palvane::platform {
 
 namespace {
 
-std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
-  return std::string(what) + " " + path.string() + ": " + system_error_text(error);
-}
-
 bool is_private(const struct stat& info) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
@@ -59,22 +55,22 @@ std::expected<InstanceFolder, std::string> open_private_child(int parent, const 
                                                               const std::filesystem::path& path) {
   const bool made = ::mkdirat(parent, name, 0700) == 0;
   if (!made && errno != EEXIST) {
-    return std::unexpected(describe("cannot create", path, errno));
+    return std::unexpected(describe_failure("cannot create", path, errno));
   }
   Descriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder.open()) {
     if (errno == ELOOP || errno == ENOTDIR) {
       return not_private(path);
     }
-    return std::unexpected(describe("cannot open", path, errno));
+    return std::unexpected(describe_failure("cannot open", path, errno));
   }
   // The umask may have taken the owner's own bits away.
   if (made && ::fchmod(folder.get(), 0700) != 0) {
-    return std::unexpected(describe("cannot make private", path, errno));
+    return std::unexpected(describe_failure("cannot make private", path, errno));
   }
   struct stat info {};
   if (::fstat(folder.get(), &info) != 0) {
-    return std::unexpected(describe("cannot examine", path, errno));
+    return std::unexpected(describe_failure("cannot examine", path, errno));
   }
   if (!is_private(info)) {
     return not_private(path);
@@ -95,7 +91,7 @@ open_cache_instance_folder(const std::filesystem::path& base) {
   }
   Descriptor parent(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parent.open()) {
-    return std::unexpected(describe("cannot open", base, errno));
+    return std::unexpected(describe_failure("cannot open", base, errno));
   }
   return open_private_child(parent.get(), "instance", base / "instance");
 }

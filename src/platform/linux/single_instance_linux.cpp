@@ -33,10 +33,6 @@ constexpr auto kRetryPause = std::chrono::milliseconds(20);
 constexpr const char* kSocketName = "socket";
 constexpr const char* kLockName = "lock";
 
-std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
-  return std::string(what) + " " + path.string() + ": " + system_error_text(error);
-}
-
 // The socket's path goes through the held folder descriptor, so it names the checked folder
 // whatever is renamed around it.
 sockaddr_un socket_address(const Descriptor& folder) {
@@ -167,12 +163,12 @@ std::expected<std::unique_ptr<InstanceGuard>, std::string> listen_as_first(Descr
   ::unlinkat(folder.folder.get(), kSocketName, 0);
   Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.open()) {
-    return std::unexpected(describe("cannot create a socket for", socket_path, errno));
+    return std::unexpected(describe_failure("cannot create a socket for", socket_path, errno));
   }
   const sockaddr_un address = socket_address(folder.folder);
   if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.get(), 8) != 0) {
-    return std::unexpected(describe("cannot listen on", socket_path, errno));
+    return std::unexpected(describe_failure("cannot listen on", socket_path, errno));
   }
   int stop[2];
   if (::pipe2(stop, O_CLOEXEC) != 0) {
@@ -236,7 +232,7 @@ std::expected<bool, std::string> take_lock(const Descriptor& lock,
     return true;
   }
   if (errno != EWOULDBLOCK && errno != EINTR) {
-    return std::unexpected(describe("cannot lock", lock_path, errno));
+    return std::unexpected(describe_failure("cannot lock", lock_path, errno));
   }
   return false;
 }
@@ -263,7 +259,7 @@ claim_single_instance(std::string_view identifier, const Handover& mine,
   Descriptor lock(
       ::openat(folder->folder.get(), kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock.open()) {
-    return std::unexpected(describe("cannot open", lock_path, errno));
+    return std::unexpected(describe_failure("cannot open", lock_path, errno));
   }
 
   const std::string text = handover_message(mine);

@@ -228,26 +228,27 @@ TEST_F(SingleInstanceTest, ALaterStartSendsNothingToAListenerOfAnotherUser) {
   EXPECT_EQ(total, 0);
 }
 
-// An XDG_RUNTIME_DIR that the XDG rules do not allow: one another user owns, one open to everyone,
-// or a link.
-struct RuntimeRefusal {
+// A folder that someone other than its user could reach into.
+struct Exposure {
   std::string name;
   mode_t mode;
   bool another_owner;
   bool through_link;
 };
 
-void PrintTo(const RuntimeRefusal& refusal, std::ostream* out) {
-  *out << refusal.name;
+void PrintTo(const Exposure& exposure, std::ostream* out) {
+  *out << exposure.name;
 }
 
-const RuntimeRefusal kRuntimeRefusals[] = {
+// An XDG_RUNTIME_DIR that the XDG rules do not allow: one another user owns, one open to everyone,
+// or a link.
+const Exposure kRuntimeRefusals[] = {
     {"AnotherUsersOpenFolder", 0777, true, false},
     {"OpenToEveryone", 01777, false, false},
     {"ALinkToAPrivateFolder", 0700, false, true},
 };
 
-class SingleInstanceRuntimeRefusal : public ::testing::TestWithParam<RuntimeRefusal> {
+class SingleInstanceRuntimeRefusal : public ::testing::TestWithParam<Exposure> {
 protected:
   SingleInstanceRuntimeRefusal()
       : runtime_("XDG_RUNTIME_DIR", runtime_folder_.string()),
@@ -262,7 +263,7 @@ protected:
 };
 
 TEST_P(SingleInstanceRuntimeRefusal, TheLockStaysOutOfItAndInTheCacheFolder) {
-  const RuntimeRefusal& refusal = GetParam();
+  const Exposure& refusal = GetParam();
   if (refusal.another_owner && geteuid() != 0) {
     GTEST_SKIP() << "giving the runtime folder to another user needs root";
   }
@@ -298,7 +299,7 @@ TEST_P(SingleInstanceRuntimeRefusal, TheLockStaysOutOfItAndInTheCacheFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Runtimes, SingleInstanceRuntimeRefusal,
                          ::testing::ValuesIn(kRuntimeRefusals),
-                         [](const ::testing::TestParamInfo<RuntimeRefusal>& info) {
+                         [](const ::testing::TestParamInfo<Exposure>& info) {
                            return info.param.name;
                          });
 
@@ -391,17 +392,6 @@ INSTANTIATE_TEST_SUITE_P(Locations, SingleInstanceHandover, ::testing::ValuesIn(
                          });
 
 // A lock folder that someone other than its user could reach into.
-struct Exposure {
-  std::string name;
-  mode_t mode;
-  bool another_owner;
-  bool through_link;
-};
-
-void PrintTo(const Exposure& exposure, std::ostream* out) {
-  *out << exposure.name;
-}
-
 const Exposure kExposures[] = {
     {"GroupMayEnter", 0750, false, false},
     {"OthersMayEnter", 0701, false, false},
