@@ -8,8 +8,7 @@ namespace palvane::cabinets {
 
 std::optional<std::string> refused_peer_sentence(const net::NoResponse& failure,
                                                  const ApiAddress& cabinet) {
-  using Reason = net::NoResponse::Reason;
-  if (failure.reason != Reason::foreign_listener && failure.reason != Reason::unverified_listener) {
+  if (!net::refused_for_its_peer(failure)) {
     return std::nullopt;
   }
   // A cabinet on this computer is reached directly, so the program is listening at its

@@ -17,6 +17,7 @@
 #include "coreinstall/release_unpack.h"
 #include "coreinstall/staged_file.h"
 #include "net/client.h"
+#include "net/local_peer.h"
 #include "platform/exit_gate.h"
 #include "platform/file_moves.h"
 #include "platform/path_text.h"
@@ -54,9 +55,7 @@ bool anything_answers_health() {
                        kPreCheckLimit);
   request.body_mode = net::HeadOnly{};
   const net::Outcome outcome = client->send(request);
-  using Reason = net::NoResponse::Reason;
-  return outcome || outcome.error().reason == Reason::foreign_listener ||
-         outcome.error().reason == Reason::unverified_listener;
+  return outcome || net::refused_for_its_peer(outcome.error());
 }
 
 // A runtime of this PC whose ABI has a build, else one downloaded for the release.

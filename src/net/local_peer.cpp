@@ -24,15 +24,11 @@ std::optional<Ipv6> address_of(std::string_view text) {
 // 127.0.0.0/8 and ::1, and the unspecified addresses, which a connect takes for this computer.
 bool reaches_this_computer(const Ipv6& address) {
   constexpr Ipv6 loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr Ipv6 mapped_loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127};
   constexpr Ipv6 unspecified{};
-  if (address == loopback || address == unspecified) {
-    return true;
-  }
-  if (!same_prefix(address, kMappedPrefix, 96)) {
-    return false;
-  }
-  const bool any = address[12] == 0 && address[13] == 0 && address[14] == 0 && address[15] == 0;
-  return address[12] == 127 || any;
+  // The mapped prefix followed by zeros is the unspecified IPv4 address.
+  return address == loopback || address == unspecified || address == kMappedPrefix ||
+         same_prefix(address, mapped_loopback, 104);
 }
 
 std::optional<TcpEnd> end_of(const std::optional<Ipv6>& address, int port) {
@@ -68,6 +64,11 @@ std::optional<NoResponse::Reason> refuse_peer(const ConnectionEnds& ends,
     break;
   }
   return NoResponse::Reason::unverified_listener;
+}
+
+bool refused_for_its_peer(const NoResponse& failure) {
+  return failure.reason == NoResponse::Reason::foreign_listener ||
+         failure.reason == NoResponse::Reason::unverified_listener;
 }
 
 std::string refused_peer_sentence(NoResponse::Reason reason, std::string_view address) {

@@ -27,6 +27,9 @@ struct ConnectionEnds {
 std::optional<NoResponse::Reason>
 refuse_peer(const ConnectionEnds& ends, PeerOwnerLookup owner_of = platform::local_peer_owner);
 
+// Whether the request was never sent because of who held the connection's other end.
+bool refused_for_its_peer(const NoResponse& failure);
+
 // The sentence for a refused peer at `address`.
 std::string refused_peer_sentence(NoResponse::Reason reason, std::string_view address);
 

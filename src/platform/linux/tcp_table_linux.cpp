@@ -40,7 +40,7 @@ std::optional<TcpEnd> end_of(std::string_view text) {
   TcpEnd end;
   const std::size_t words = colon / 8;
   // IPv4 takes the last word of its IPv6 form, after ::ffff:.
-  std::size_t offset = 16 - 4 * words;
+  const std::size_t offset = 16 - 4 * words;
   if (words == 1) {
     end.address[10] = end.address[11] = 0xff;
   }

@@ -1,4 +1,5 @@
 #include "platform/private_folder.h"
+#include "support/other_user_listener.h"
 #include "support/temp_dir.h"
 
 #include <fstream>
@@ -9,7 +10,7 @@
 namespace palvane::platform {
 namespace {
 
-constexpr uid_t kSpareUser = 4242;
+using testing::spare_uid;
 
 // What stands at the folder's path before the call.
 enum class Before { nothing, open_folder_with_file, link_to_open_folder, another_users_folder };
@@ -66,7 +67,7 @@ protected:
 
 TEST_P(PrivateFolder, LeavesTheFolderToThisUserAloneOrRefusesAndChangesNothing) {
   const Case& c = GetParam();
-  if (c.before == Before::another_users_folder && geteuid() != 0) {
+  if (c.before == Before::another_users_folder && !testing::can_act_as_another_user()) {
     GTEST_SKIP() << "giving a folder to another user needs root";
   }
   switch (c.before) {
@@ -84,7 +85,7 @@ TEST_P(PrivateFolder, LeavesTheFolderToThisUserAloneOrRefusesAndChangesNothing) 
     break;
   case Before::another_users_folder:
     make_open_folder(folder_);
-    ASSERT_EQ(chown(folder_.c_str(), kSpareUser, kSpareUser), 0);
+    ASSERT_EQ(chown(folder_.c_str(), spare_uid, spare_uid), 0);
     break;
   }
 
@@ -114,7 +115,7 @@ TEST_P(PrivateFolder, LeavesTheFolderToThisUserAloneOrRefusesAndChangesNothing) 
     break;
   case Before::another_users_folder: {
     const struct stat folder = entry_of(folder_);
-    EXPECT_EQ(folder.st_uid, kSpareUser);
+    EXPECT_EQ(folder.st_uid, spare_uid);
     EXPECT_EQ(folder.st_mode & 07777, 0755u);
     break;
   }

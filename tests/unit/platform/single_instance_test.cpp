@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "support/other_user_listener.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kIdentifier = "dev.example.single-instance-test";
-constexpr uid_t kSpareUser = 4242;
+using testing::spare_uid;
 
 // The lock and the socket are per open file, so copies within one test process see each other as
 // separate processes do.
@@ -155,7 +156,7 @@ TEST_F(SingleInstanceTest, AFolderOthersCanEnterIsRefused) {
 // A copy of another user that listens on the socket, its lock taken as a running copy holds it.
 // The child reports how many bytes it received, or -1 when no one called before the test was done.
 TEST_F(SingleInstanceTest, ALaterStartSendsNothingToAListenerOfAnotherUser) {
-  if (geteuid() != 0) {
+  if (!testing::can_act_as_another_user()) {
     GTEST_SKIP() << "a listener of another user needs root to switch users";
   }
   std::filesystem::create_directory(folder());
@@ -185,8 +186,8 @@ TEST_F(SingleInstanceTest, ALaterStartSendsNothingToAListenerOfAnotherUser) {
     close(listening[0]);
     close(done[1]);
     close(received[0]);
-    if (setresgid(kSpareUser, kSpareUser, kSpareUser) != 0 ||
-        setresuid(kSpareUser, kSpareUser, kSpareUser) != 0 || listen(listener, 1) != 0 ||
+    if (setresgid(spare_uid, spare_uid, spare_uid) != 0 ||
+        setresuid(spare_uid, spare_uid, spare_uid) != 0 || listen(listener, 1) != 0 ||
         write(listening[1], "x", 1) != 1) {
       _exit(1);
     }
@@ -264,14 +265,14 @@ protected:
 
 TEST_P(SingleInstanceRuntimeRefusal, TheLockStaysOutOfItAndInTheCacheFolder) {
   const Exposure& refusal = GetParam();
-  if (refusal.another_owner && geteuid() != 0) {
+  if (refusal.another_owner && !testing::can_act_as_another_user()) {
     GTEST_SKIP() << "giving the runtime folder to another user needs root";
   }
   const auto folder = refusal.through_link ? dir_.path() / "private" : runtime_folder_;
   std::filesystem::create_directory(folder);
   ASSERT_EQ(chmod(folder.c_str(), refusal.mode), 0);
   if (refusal.another_owner) {
-    ASSERT_EQ(chown(folder.c_str(), kSpareUser, kSpareUser), 0);
+    ASSERT_EQ(chown(folder.c_str(), spare_uid, spare_uid), 0);
   }
   if (refusal.through_link) {
     std::filesystem::create_directory_symlink(folder, runtime_folder_);
