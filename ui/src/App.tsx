@@ -1,5 +1,5 @@
 import arrowLeft from "lucide-icon-node:arrow-left";
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 
 import { Footer } from "./frame/Footer";
 import { Header } from "./frame/Header";
@@ -281,7 +281,8 @@ export function App() {
     }
   }, [activeId, connections, selectCabinet]);
 
-  useEffect(() => {
+  // Before any page's own effects, so that a page that places a section of its own has the last word.
+  useLayoutEffect(() => {
     mainRef.current?.scrollTo?.({ top: 0 });
   }, [page, cabinetId, boxName]);
 

@@ -159,6 +159,29 @@ describe("App frame", () => {
     expect(screen.getByRole("heading").textContent).toBe("Let's Get Palvane");
   });
 
+  it("opening Settings at a section puts the page back at its top first, then brings the section up", async () => {
+    shell.answers.set("core_update_status", () => ({ status: "available", installed: "1.2.0", latest: "1.3.0" }));
+    const moves: string[] = [];
+    Element.prototype.scrollTo = function (this: Element) {
+      moves.push(`top of ${this.tagName}`);
+    };
+    Element.prototype.scrollIntoView = function (this: Element) {
+      moves.push(this.id);
+    };
+    try {
+      render(<App />);
+      const badge = await screen.findByRole("button", { name: "Palvane Core v1.3.0 is available" });
+      moves.length = 0;
+      fireEvent.click(badge);
+      await waitFor(() => expect(moves).toContain("core"));
+      expect(moves[0]).toBe("top of MAIN");
+      expect(moves.slice(1).every((move) => move === "core")).toBe(true);
+    } finally {
+      delete (Element.prototype as Partial<Element>).scrollTo;
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
+  });
+
   it("forgets the selected cabinet: the next becomes active; the last clears both keys", async () => {
     seed([desk, lab]);
     shell.answers.set("forget_cabinet", () => null);

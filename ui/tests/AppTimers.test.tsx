@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { cleanup, render } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { App } from "../src/App";
@@ -23,7 +23,6 @@ afterEach(() => {
   cleanup();
   vi.useRealTimers();
   delete window.__PALVANE__;
-  document.getElementById("core")?.remove();
 });
 
 describe("App timers", () => {
@@ -36,27 +35,5 @@ describe("App timers", () => {
     expect(shell.callsOf("cabinet_snapshot")).toHaveLength(4);
     await advance(21_600_000 - 30_000);
     expect(shell.callsOf("core_update_status")).toHaveLength(2);
-  });
-
-  it("scrolls the focused settings section into view 60 ms after Settings opens, unless the page left first", async () => {
-    const section = document.createElement("section");
-    section.id = "core";
-    section.scrollIntoView = vi.fn();
-    document.body.append(section);
-    render(<App />);
-    await settle();
-    const badge = () => screen.getByRole("button", { name: "Palvane Core v1.1.0 is available" });
-    fireEvent.click(badge());
-    await advance(59);
-    expect(section.scrollIntoView).not.toHaveBeenCalled();
-    await advance(1);
-    expect(section.scrollIntoView).toHaveBeenCalledTimes(1);
-
-    fireEvent.click(screen.getByRole("button", { name: /Home/ }));
-    fireEvent.click(badge());
-    await advance(30);
-    fireEvent.click(screen.getByRole("button", { name: /Home/ }));
-    await advance(100);
-    expect(section.scrollIntoView).toHaveBeenCalledTimes(1);
   });
 });

@@ -8,7 +8,7 @@ import type { CoreUpdateStatus } from "../src/lib/frame";
 import { SettingsPage } from "../src/pages/SettingsPage";
 import { deferred } from "./support/deferred";
 import { FakeShell } from "./support/fakeShell";
-import { advance, settle } from "./support/fakeTimers";
+import { settle } from "./support/fakeTimers";
 
 let shell: FakeShell;
 
@@ -294,27 +294,47 @@ describe("the rest of the page", () => {
   });
 
   it.each([
-    ["search-by-meaning", ["search-by-meaning", "search-by-meaning"]],
-    ["core", ["core"]],
-    ["companion", ["companion"]],
-  ])("brings %s to the top 60 ms after it is drawn, the search section again once its first record is", async (focus, scrolls) => {
+    ["search-by-meaning", "wheel"],
+    ["core", "pointerdown"],
+    ["companion", "keydown"],
+    ["search-by-meaning", "touchstart"],
+  ])("keeps %s at the top while late reads change the page, until a %s of the person", async (focus, taking) => {
     const scrolled: string[] = [];
     vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {
       scrolled.push(this.id);
     });
-    shell.answers.set("core_layout", () => layout);
-    const read = deferred<unknown>();
-    shell.answers.set("cabinet_addons", () => read.promise);
+    const layoutRead = deferred<unknown>();
+    shell.answers.set("core_layout", () => layoutRead.promise);
+    const firstRecord = deferred<unknown>();
+    shell.answers.set("cabinet_addons", () => firstRecord.promise);
     render(<Harness connection={local} snapshot={healthy} focus={focus} />);
-    await advance(59);
-    expect(scrolled).toEqual([]);
-    await advance(1);
-    expect(scrolled).toEqual([focus]);
-    read.resolve({ data: [{ id: "embeddings", state: "off", supported: true, info: {} }] });
     await settle();
-    shell.answers.set("cabinet_addons", () => ({ data: [{ id: "embeddings", state: "on", supported: true, info: {} }] }));
-    await advance(10_000);
-    expect(screen.getByText("On")).toBeTruthy();
-    expect(scrolled).toEqual(scrolls);
+    expect(scrolled.length).toBeGreaterThan(0);
+    expect(new Set(scrolled)).toEqual(new Set([focus]));
+
+    // The Core layout ends late and takes the uninstall line away from above every section but the card.
+    expect(screen.queryByRole("button", { name: /^Uninstall Palvane Core/ })).not.toBeNull();
+    scrolled.length = 0;
+    layoutRead.resolve({ ...layout, packaged: false });
+    await settle();
+    expect(screen.queryByRole("button", { name: /^Uninstall Palvane Core/ })).toBeNull();
+    expect(scrolled.at(-1)).toBe(focus);
+
+    window.dispatchEvent(new Event(taking));
+    scrolled.length = 0;
+    const before = document.getElementById("search-by-meaning")!.textContent;
+    firstRecord.resolve({ data: [{ id: "embeddings", state: "off", supported: true, info: {} }] });
+    await settle();
+    expect(document.getElementById("search-by-meaning")!.textContent).not.toBe(before);
+    expect(scrolled).toEqual([]);
+  });
+
+  it("moves nothing when no section is asked for", async () => {
+    const scrollIntoView = vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(() => undefined);
+    shell.answers.set("core_layout", () => layout);
+    shell.answers.set("cabinet_addons", () => ({ data: [{ id: "embeddings", state: "off", supported: true, info: {} }] }));
+    render(<Harness connection={local} snapshot={healthy} />);
+    await settle();
+    expect(scrollIntoView).not.toHaveBeenCalled();
   });
 });

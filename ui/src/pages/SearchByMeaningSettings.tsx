@@ -28,20 +28,15 @@ export const SEARCH_INSTALL_POLL_MS = 1_200;
 interface SearchByMeaningSettingsProps {
   connection: Connection;
   changed: () => void;
-  // Called once, when the first record is drawn.
-  drawn?: () => void;
 }
 
-export function SearchByMeaningSettings({ connection, changed, drawn }: SearchByMeaningSettingsProps) {
+export function SearchByMeaningSettings({ connection, changed }: SearchByMeaningSettingsProps) {
   const [view, setView] = useState<SearchView>(emptySearchView);
   const [picked, setPicked] = useState<string | undefined>(undefined);
   const connectionRef = useRef(connection);
   connectionRef.current = connection;
   const changedRef = useRef(changed);
   changedRef.current = changed;
-  const drawnRef = useRef(drawn);
-  drawnRef.current = drawn;
-  const toldDrawn = useRef(false);
 
   const poller = useMemo(() => {
     const args = (action: string, addon: string | null, device: string | null) => {
@@ -70,13 +65,6 @@ export function SearchByMeaningSettings({ connection, changed, drawn }: SearchBy
   }, [id, endpoint, poller]);
 
   const { record, error, busy } = view;
-  useEffect(() => {
-    if (record && !toldDrawn.current) {
-      toldDrawn.current = true;
-      drawnRef.current?.();
-    }
-  }, [record]);
-
   const installing = isInstalling(record);
   useEffect(() => {
     const timer = window.setInterval(() => poller.read(), installing ? SEARCH_INSTALL_POLL_MS : SEARCH_POLL_MS);

@@ -3,7 +3,7 @@ import chevronRight from "lucide-icon-node:chevron-right";
 import externalLink from "lucide-icon-node:external-link";
 import puzzle from "lucide-icon-node:puzzle";
 import server from "lucide-icon-node:server";
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 
 import { Icon } from "../frame/Icon";
 import { installDocsUrl } from "../lib/buildSettings";
@@ -32,9 +32,8 @@ import { CoreUninstall } from "./CoreUninstall";
 import { SearchByMeaningSettings } from "./SearchByMeaningSettings";
 import { SharingSection } from "./SharingSection";
 import { useCompanionUpdate } from "./useCompanionUpdate";
+import { useSectionAtTop } from "./useSectionAtTop";
 import { useSharing } from "./useSharing";
-
-export const SETTINGS_SCROLL_DELAY_MS = 60;
 
 export interface SettingsPageProps {
   localConnection: Connection | undefined;
@@ -55,20 +54,7 @@ export function SettingsPage(props: SettingsPageProps) {
   const sharing = useSharing(localConnection);
   const companion = useCompanionUpdate();
 
-  // The section asked for goes to the top once the page is drawn, and the search section again
-  // when its first read has drawn it whole: before that the page may be too short to scroll.
-  const scrollToFocus = () => {
-    if (focus) {
-      document.getElementById(focus)?.scrollIntoView({ block: "start" });
-    }
-  };
-  useEffect(() => {
-    if (!focus) {
-      return undefined;
-    }
-    const timer = window.setTimeout(scrollToFocus, SETTINGS_SCROLL_DELAY_MS);
-    return () => window.clearTimeout(timer);
-  }, [focus]);
+  useSectionAtTop(focus);
   const answering = coreAnswering(localSnapshot);
   const badge = coreBadge(localSnapshot);
 
@@ -202,11 +188,7 @@ export function SettingsPage(props: SettingsPageProps) {
         )}
       </section>
       {localConnection && answering && (
-        <SearchByMeaningSettings
-          connection={localConnection}
-          changed={changed}
-          drawn={focus === "search-by-meaning" ? scrollToFocus : undefined}
-        />
+        <SearchByMeaningSettings connection={localConnection} changed={changed} />
       )}
       <section class="settings-section">
         <h2 class="section-title">
