@@ -97,15 +97,16 @@ std::optional<Ipv6> parse_ipv6(std::string_view text) {
   return address;
 }
 
+bool is_loopback_address(const Ipv6& address) {
+  constexpr Ipv6 loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr Ipv6 mapped_loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127, 0, 0, 0};
+  return address == loopback || same_prefix(address, mapped_loopback, 104);
+}
+
 bool is_loopback_host(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     auto address = parse_ipv6(host.substr(1, host.size() - 2));
-    if (!address) {
-      return false;
-    }
-    constexpr Ipv6 loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    constexpr Ipv6 mapped_loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127, 0, 0, 0};
-    return *address == loopback || same_prefix(*address, mapped_loopback, 104);
+    return address && is_loopback_address(*address);
   }
   if (auto address = parse_ipv4(host)) {
     return (*address)[0] == 127;

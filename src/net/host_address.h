@@ -30,6 +30,9 @@ bool same_prefix(const std::array<std::uint8_t, N>& a, const std::array<std::uin
   return true;
 }
 
+// ::1, also as ::ffff:127.x.x.x.
+bool is_loopback_address(const Ipv6& address);
+
 // A URL host (IPv6 in brackets) that names this machine: 127.0.0.0/8, ::1 (also as
 // ::ffff:127.x.x.x), "localhost" and names under ".localhost", in any case, with or without a
 // final dot.

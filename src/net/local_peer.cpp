@@ -23,12 +23,9 @@ std::optional<Ipv6> address_of(std::string_view text) {
 
 // 127.0.0.0/8 and ::1, and the unspecified addresses, which a connect takes for this computer.
 bool reaches_this_computer(const Ipv6& address) {
-  constexpr Ipv6 loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  constexpr Ipv6 mapped_loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127};
   constexpr Ipv6 unspecified{};
   // The mapped prefix followed by zeros is the unspecified IPv4 address.
-  return address == loopback || address == unspecified || address == kMappedPrefix ||
-         same_prefix(address, mapped_loopback, 104);
+  return is_loopback_address(address) || address == unspecified || address == kMappedPrefix;
 }
 
 std::optional<TcpEnd> end_of(const std::optional<Ipv6>& address, int port) {

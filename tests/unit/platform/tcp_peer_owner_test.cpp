@@ -187,7 +187,7 @@ TEST(LocalPeerOwner, AListenerOfThisProcessIsThisUsers) {
   ASSERT_TRUE(accepted.open());
   EXPECT_EQ(local_peer_owner(queued.near, queued.far), PeerOwner::this_user);
 
-  // The same ends with the roles turned round name this process's own socket, not a peer.
+  // A far end that no socket holds has no owner to tell.
   TcpEnd nowhere = queued.far;
   nowhere.port = static_cast<std::uint16_t>(nowhere.port ^ 1);
   EXPECT_EQ(local_peer_owner(queued.near, nowhere), PeerOwner::unknown);
