@@ -176,10 +176,13 @@ std::string endpoint_text(std::string_view ip, int port) {
 }
 
 // Called on the connection that will carry the request, once it is made or reused and before
-// any byte of the request is written: the peer judged is the one that would read it.
+// any byte of the request is written: the peer judged is the one that would read it. With a
+// proxy set, libcurl connects to nothing else (NOPROXY is empty), so the request's own choice
+// tells which connection this is.
 int on_connected(void* user, char* primary_ip, char* local_ip, int primary_port, int local_port) {
   auto& transfer = *static_cast<Transfer*>(user);
-  const auto refusal = refuse_peer({primary_ip, primary_port, local_ip, local_port});
+  const Route route = transfer.request.proxy ? Route::through_proxy : Route::direct;
+  const auto refusal = refuse_peer({primary_ip, primary_port, local_ip, local_port}, route);
   if (!refusal) {
     return CURL_PREREQFUNC_OK;
   }

@@ -37,8 +37,11 @@ std::optional<TcpEnd> end_of(const std::optional<Ipv6>& address, int port) {
 
 } // namespace
 
-std::optional<NoResponse::Reason> refuse_peer(const ConnectionEnds& ends,
+std::optional<NoResponse::Reason> refuse_peer(const ConnectionEnds& ends, Route route,
                                               PeerOwnerLookup owner_of) {
+  if (route == Route::through_proxy) {
+    return std::nullopt;
+  }
   const auto far_address = address_of(ends.primary_ip);
   const auto near_address = address_of(ends.local_ip);
   // A connection from an address to itself never leaves this computer either.

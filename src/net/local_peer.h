@@ -20,12 +20,19 @@ struct ConnectionEnds {
   int local_port = 0;
 };
 
-// Why no request may be written on the connection, if it may not: one that stays on this
-// computer carries requests only to a program of this user or of the superuser (whose programs
-// can read this user's secrets anyway), so that a program another user left on a port of ours
-// gets no credential. A peer whose owner cannot be told is refused too.
+// Where the connection leads: straight to the request's host, or to the proxy that the
+// environment names for it.
+enum class Route { direct, through_proxy };
+
+// Why no request may be written on the connection, if it may not: one made straight to a host on
+// this computer carries requests only to a program of this user or of the superuser (whose
+// programs can read this user's secrets anyway), so that a program another user left on a port of
+// ours gets no credential. A peer whose owner cannot be told is refused too. The proxy is the
+// user's own choice, whoever runs it, as with every client that reads those variables; a loopback
+// host never goes through one.
 std::optional<NoResponse::Reason>
-refuse_peer(const ConnectionEnds& ends, PeerOwnerLookup owner_of = platform::local_peer_owner);
+refuse_peer(const ConnectionEnds& ends, Route route,
+            PeerOwnerLookup owner_of = platform::local_peer_owner);
 
 // Whether the request was never sent because of who held the connection's other end.
 bool refused_for_its_peer(const NoResponse& failure);

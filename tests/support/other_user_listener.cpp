@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -49,7 +50,7 @@ void write_exactly(int fd, const void* data, std::size_t size) {
 }
 
 // The listening socket, bound to a free port of `host`; -1 when it cannot be made.
-int listen_on(const std::string& host) {
+int listen_on(const std::string& host, Accepts accepts) {
   sockaddr_storage address{};
   socklen_t size = 0;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
@@ -70,6 +71,11 @@ int listen_on(const std::string& host) {
   if (address.ss_family == AF_INET6) {
     const int both = 0;
     ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
+  }
+  const int defer_seconds = 30;
+  if (accepts == Accepts::after_data &&
+      ::setsockopt(fd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds, sizeof defer_seconds) != 0) {
+    return -1;
   }
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 16) != 0) {
     return -1;
@@ -100,17 +106,22 @@ bool drain(int fd, std::uint64_t& count) {
 
 // Runs in the child, where only system calls are safe: no allocation after a fork of a process
 // that may have threads.
-[[noreturn]] void serve(int listener, int control, int result, bool accepting) {
+[[noreturn]] void serve(int listener, int control, int result, bool accepting,
+                        std::string_view reply) {
   const int port = port_of(listener);
   write_exactly(result, &port, sizeof port);
   std::uint64_t count = 0;
   constexpr std::size_t kMaxPeers = 64;
-  int peers[kMaxPeers];
+  struct Peer {
+    int fd;
+    bool answered;
+  };
+  Peer peers[kMaxPeers];
   std::size_t open = 0;
   auto take_queued = [&] {
     for (int peer;
          open < kMaxPeers && (peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
-      peers[open++] = peer;
+      peers[open++] = {peer, false};
     }
   };
   ::fcntl(listener, F_SETFL, O_NONBLOCK);
@@ -120,7 +131,7 @@ bool drain(int fd, std::uint64_t& count) {
     if (accepting) {
       watched = 2;
       for (std::size_t i = 0; i < open; ++i) {
-        entries[watched++] = {peers[i], POLLIN, 0};
+        entries[watched++] = {peers[i].fd, POLLIN, 0};
       }
     }
     if (::poll(entries, watched, -1) < 0 && errno != EINTR) {
@@ -134,17 +145,24 @@ bool drain(int fd, std::uint64_t& count) {
     }
     take_queued();
     for (std::size_t i = 0; i < open;) {
-      if (drain(peers[i], count)) {
+      const std::uint64_t before = count;
+      const bool open_still = drain(peers[i].fd, count);
+      // One answer to whatever came first; the request of a test fits in one read.
+      if (!reply.empty() && count > before && !peers[i].answered) {
+        ::send(peers[i].fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        peers[i].answered = true;
+      }
+      if (open_still) {
         ++i;
       } else {
-        ::close(peers[i]);
+        ::close(peers[i].fd);
         peers[i] = peers[--open];
       }
     }
   }
   take_queued();
   for (std::size_t i = 0; i < open; ++i) {
-    drain(peers[i], count);
+    drain(peers[i].fd, count);
   }
   write_exactly(result, &count, sizeof count);
   _exit(0);
@@ -156,7 +174,8 @@ bool can_act_as_another_user() {
   return ::geteuid() == 0;
 }
 
-OtherUserListener::OtherUserListener(const std::string& host, bool accepting) {
+OtherUserListener::OtherUserListener(const std::string& host, Accepts accepts,
+                                     std::string_view reply) {
   int control[2];
   int result[2];
   if (::pipe2(control, O_CLOEXEC) != 0 || ::pipe2(result, O_CLOEXEC) != 0) {
@@ -173,11 +192,11 @@ OtherUserListener::OtherUserListener(const std::string& host, bool accepting) {
         ::setresuid(spare_uid, spare_uid, spare_uid) != 0) {
       _exit(1);
     }
-    const int listener = listen_on(host);
+    const int listener = listen_on(host, accepts);
     if (listener < 0) {
       _exit(2);
     }
-    serve(listener, control[0], result[1], accepting);
+    serve(listener, control[0], result[1], accepts != Accepts::never, reply);
   }
   ::close(control[0]);
   ::close(result[1]);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace palvane::testing {
@@ -12,13 +13,18 @@ namespace palvane::testing {
 bool can_act_as_another_user();
 inline constexpr uid_t spare_uid = 4242;
 
+// When the listener takes a connection: at once; never, leaving it queued; or once data comes
+// (TCP_DEFER_ACCEPT), so that until then the kernel holds it as a request, not yet a socket.
+enum class Accepts { at_once, never, after_data };
+
 // A TCP listener on a loopback address held by another account: a child that takes on
 // spare_uid before it makes its socket, so the kernel counts the socket as that user's. It
-// accepts and reads whatever arrives, or with `accepting` false leaves connections queued.
+// reads whatever arrives on the connections it accepts, and answers each with `reply`, if any.
 class OtherUserListener {
 public:
   // `host` is an IP address: "127.0.0.1", "::1", or "::" for every address of both kinds.
-  explicit OtherUserListener(const std::string& host = "127.0.0.1", bool accepting = true);
+  explicit OtherUserListener(const std::string& host = "127.0.0.1",
+                             Accepts accepts = Accepts::at_once, std::string_view reply = {});
   ~OtherUserListener();
   OtherUserListener(const OtherUserListener&) = delete;
   OtherUserListener& operator=(const OtherUserListener&) = delete;

@@ -3,6 +3,7 @@
 #include "support/loopback_server.h"
 #include "support/other_user_listener.h"
 #include "support/parsed_url.h"
+#include "support/proxy_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +24,52 @@ PeerOwner fake_owner(const TcpEnd&, const TcpEnd&) {
   return answered;
 }
 
-TEST(LocalPeer, OnlyAConnectionThatStaysHereIsLookedUpAndItsOwnerDecides) {
+TEST(LocalPeer, OnlyADirectConnectionThatStaysHereIsLookedUpAndItsOwnerDecides) {
+  constexpr Route direct = Route::direct;
+  constexpr Route proxied = Route::through_proxy;
   struct Case {
     const char* primary;
     const char* local;
+    Route route;
     PeerOwner owner;
     bool looked_up;
     std::optional<Reason> refusal;
   };
   const Case cases[] = {
-      {"127.0.0.1", "127.0.0.1", PeerOwner::this_user, true, std::nullopt},
-      {"127.0.0.1", "127.0.0.1", PeerOwner::superuser, true, std::nullopt},
-      {"127.0.0.1", "127.0.0.1", PeerOwner::another_user, true, Reason::foreign_listener},
-      {"127.0.0.1", "127.0.0.1", PeerOwner::unknown, true, Reason::unverified_listener},
-      {"127.45.6.7", "127.0.0.1", PeerOwner::another_user, true, Reason::foreign_listener},
-      {"::1", "::1", PeerOwner::another_user, true, Reason::foreign_listener},
-      {"::ffff:127.0.0.1", "::ffff:127.0.0.1", PeerOwner::another_user, true,
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::this_user, true, std::nullopt},
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::superuser, true, std::nullopt},
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::unknown, true, Reason::unverified_listener},
+      {"127.45.6.7", "127.0.0.1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"::1", "::1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"::ffff:127.0.0.1", "::ffff:127.0.0.1", direct, PeerOwner::another_user, true,
        Reason::foreign_listener},
-      {"0.0.0.0", "127.0.0.1", PeerOwner::another_user, true, Reason::foreign_listener},
-      {"::", "::1", PeerOwner::another_user, true, Reason::foreign_listener},
+      {"0.0.0.0", "127.0.0.1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"::", "::1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
       // This computer's own network address: both ends are the same.
-      {"192.0.2.7", "192.0.2.7", PeerOwner::another_user, true, Reason::foreign_listener},
-      {"2001:db8::7", "2001:db8::7", PeerOwner::this_user, true, std::nullopt},
+      {"192.0.2.7", "192.0.2.7", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"2001:db8::7", "2001:db8::7", direct, PeerOwner::this_user, true, std::nullopt},
       // Another computer.
-      {"192.0.2.7", "192.0.2.1", PeerOwner::another_user, false, std::nullopt},
-      {"2001:db8::7", "2001:db8::1", PeerOwner::unknown, false, std::nullopt},
-      {"fe80::7%eth0", "fe80::1%eth0", PeerOwner::unknown, false, std::nullopt},
+      {"192.0.2.7", "192.0.2.1", direct, PeerOwner::another_user, false, std::nullopt},
+      {"2001:db8::7", "2001:db8::1", direct, PeerOwner::unknown, false, std::nullopt},
+      {"fe80::7%eth0", "fe80::1%eth0", direct, PeerOwner::unknown, false, std::nullopt},
       // Ends that cannot be told apart are not trusted.
-      {"", "", PeerOwner::this_user, false, Reason::unverified_listener},
-      {"127.0.0.1", "", PeerOwner::this_user, false, Reason::unverified_listener},
+      {"", "", direct, PeerOwner::this_user, false, Reason::unverified_listener},
+      {"127.0.0.1", "", direct, PeerOwner::this_user, false, Reason::unverified_listener},
+      // The proxy the environment names carries the request, whoever runs it, wherever it is.
+      {"127.0.0.1", "127.0.0.1", proxied, PeerOwner::another_user, false, std::nullopt},
+      {"127.0.0.1", "127.0.0.1", proxied, PeerOwner::unknown, false, std::nullopt},
+      {"::1", "::1", proxied, PeerOwner::another_user, false, std::nullopt},
+      {"192.0.2.7", "192.0.2.7", proxied, PeerOwner::another_user, false, std::nullopt},
+      {"192.0.2.7", "192.0.2.1", proxied, PeerOwner::another_user, false, std::nullopt},
   };
   for (const Case& c : cases) {
     answered = c.owner;
     looked_up = false;
-    const auto refusal = refuse_peer({c.primary, 7437, c.local, 50000}, fake_owner);
-    EXPECT_EQ(refusal, c.refusal) << c.primary << " from " << c.local;
-    EXPECT_EQ(looked_up, c.looked_up) << c.primary << " from " << c.local;
+    const auto refusal = refuse_peer({c.primary, 7437, c.local, 50000}, c.route, fake_owner);
+    const char* how = c.route == proxied ? " through the proxy" : "";
+    EXPECT_EQ(refusal, c.refusal) << c.primary << " from " << c.local << how;
+    EXPECT_EQ(looked_up, c.looked_up) << c.primary << " from " << c.local << how;
   }
 }
 
@@ -75,26 +86,31 @@ TEST(LocalPeer, AnotherAccountsListenerIsSentNothing) {
   if (!testing::can_act_as_another_user()) {
     GTEST_SKIP() << "acting as another account needs root";
   }
+  using testing::Accepts;
   struct Case {
     const char* listen_on;
     std::string host;
-    bool accepting;
+    Accepts accepts;
     const char* shown; // the address in the sentence, with the port after it
   };
   const Case cases[] = {
-      {"127.0.0.1", "127.0.0.1", true, "127.0.0.1"},
-      {"127.0.0.1", "127.0.0.1", false, "127.0.0.1"},
-      {"127.0.0.1", "127.1", true, "127.0.0.1"},
-      {"127.0.0.1", "0x7f000001", true, "127.0.0.1"},
-      {"127.0.0.1", "0.0.0.0", true, "127.0.0.1"},
-      {"127.0.0.1", "[::ffff:127.0.0.1]", true, "[::ffff:127.0.0.1]"},
-      {"::1", "[::1]", true, "[::1]"},
-      {"::1", "[0:0::1]", false, "[::1]"},
-      {"::", "127.0.0.1", true, "127.0.0.1"},
+      {"127.0.0.1", "127.0.0.1", Accepts::at_once, "127.0.0.1"},
+      {"127.0.0.1", "127.0.0.1", Accepts::never, "127.0.0.1"},
+      {"127.0.0.1", "127.0.0.1", Accepts::after_data, "127.0.0.1"},
+      {"127.0.0.1", "127.1", Accepts::at_once, "127.0.0.1"},
+      {"127.0.0.1", "0x7f000001", Accepts::at_once, "127.0.0.1"},
+      {"127.0.0.1", "0.0.0.0", Accepts::at_once, "127.0.0.1"},
+      {"127.0.0.1", "[::ffff:127.0.0.1]", Accepts::at_once, "[::ffff:127.0.0.1]"},
+      {"::1", "[::1]", Accepts::at_once, "[::1]"},
+      {"::1", "[0:0::1]", Accepts::never, "[::1]"},
+      {"::1", "[::1]", Accepts::after_data, "[::1]"},
+      {"::", "127.0.0.1", Accepts::at_once, "127.0.0.1"},
+      {"::", "127.0.0.1", Accepts::after_data, "127.0.0.1"},
   };
+  const char* taking[] = {"", ", never accepted", ", accepted once data comes"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.host + (c.accepting ? "" : ", never accepted"));
-    testing::OtherUserListener other(c.listen_on, c.accepting);
+    SCOPED_TRACE(c.host + taking[static_cast<int>(c.accepts)]);
+    testing::OtherUserListener other(c.listen_on, c.accepts);
     const std::string port = std::to_string(other.port());
     Request request("POST", testing::parsed_url("http://" + c.host + ":" + port + "/sessions"), 5s);
     request.headers.set("Authorization", "Bearer secret-of-this-user");
@@ -107,6 +123,64 @@ TEST(LocalPeer, AnotherAccountsListenerIsSentNothing) {
                                                ". Nothing was sent to it.");
     EXPECT_EQ(other.stop_and_count_bytes(), 0u);
   }
+}
+
+constexpr std::string_view kProxyReply =
+    "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\nproxied\n";
+
+// Whoever runs the proxy that the environment names, and on whichever loopback address, it
+// carries the request for another computer.
+TEST(LocalPeer, TheProxyOfTheEnvironmentCarriesTheRequestWhoeverRunsIt) {
+  if (!testing::can_act_as_another_user()) {
+    GTEST_SKIP() << "acting as another account needs root";
+  }
+  struct Case {
+    const char* listen_on;
+    const char* variable;
+    const char* host; // the proxy's, as the variable writes it
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "HTTP_PROXY", "127.0.0.1"},
+      {"127.0.0.1", "ALL_PROXY", "127.0.0.1"},
+      {"127.0.0.1", "http_proxy", "localhost"},
+      {"::1", "HTTP_PROXY", "[::1]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " on " + c.host);
+    testing::OtherUserListener proxy(c.listen_on, testing::Accepts::at_once, kProxyReply);
+    const testing::ProxyEnvironment environment(
+        {{c.variable, "http://" + std::string(c.host) + ":" + std::to_string(proxy.port())}});
+    Request request("GET", testing::parsed_url("http://192.0.2.1:7437/health"), 5s);
+    request.headers.set("Authorization", "Bearer secret-of-this-user");
+    const Outcome outcome = send_once(request);
+    ASSERT_TRUE(outcome) << outcome.error().description;
+    EXPECT_EQ(outcome->status, 200);
+    EXPECT_EQ(outcome->body.bytes, "proxied\n");
+    EXPECT_GT(proxy.stop_and_count_bytes(), 0u);
+  }
+}
+
+// A loopback host never goes through the proxy, so the check still stands between the request
+// and another account's program there.
+TEST(LocalPeer, WithAProxySetAnotherAccountsProgramOnLoopbackIsStillSentNothing) {
+  if (!testing::can_act_as_another_user()) {
+    GTEST_SKIP() << "acting as another account needs root";
+  }
+  testing::OtherUserListener proxy("127.0.0.1", testing::Accepts::at_once, kProxyReply);
+  testing::OtherUserListener other;
+  const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+  const testing::ProxyEnvironment environment(
+      {{"HTTP_PROXY", proxy_url}, {"HTTPS_PROXY", proxy_url}, {"ALL_PROXY", proxy_url}});
+  const std::string port = std::to_string(other.port());
+  for (const std::string host : {"127.0.0.1", "localhost", "[::ffff:127.0.0.1]"}) {
+    Request request("GET", testing::parsed_url("http://" + host + ":" + port + "/sessions"), 5s);
+    request.headers.set("Authorization", "Bearer secret-of-this-user");
+    const Outcome outcome = send_once(request);
+    ASSERT_FALSE(outcome) << host;
+    EXPECT_EQ(outcome.error().reason, Reason::foreign_listener) << host;
+  }
+  EXPECT_EQ(other.stop_and_count_bytes(), 0u);
+  EXPECT_EQ(proxy.stop_and_count_bytes(), 0u);
 }
 
 TEST(LocalPeer, ARedirectToAnotherAccountsListenerIsNotFollowedThere) {

@@ -2,18 +2,17 @@
 #include "net/proxy.h"
 #include "support/loopback_server.h"
 #include "support/parsed_url.h"
-#include "support/scoped_env.h"
+#include "support/proxy_environment.h"
 
 #include <gtest/gtest.h>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
 using palvane::testing::parsed_url;
-using palvane::testing::ScopedEnv;
+using palvane::testing::ProxyEnvironment;
 using namespace std::chrono_literals;
 
 namespace {
@@ -119,13 +118,8 @@ TEST(Proxy, RequestsGoThroughTheProxyButLoopbackNever) {
   });
   direct.start();
 
-  std::vector<std::unique_ptr<ScopedEnv>> environment;
-  for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTPS_PROXY",
-                           "ALL_PROXY", "NO_PROXY"}) {
-    environment.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-  }
   // Upper case on purpose: libcurl on its own would ignore it.
-  environment.push_back(std::make_unique<ScopedEnv>("HTTP_PROXY", proxy.url("")));
+  const ProxyEnvironment environment({{"HTTP_PROXY", proxy.url("")}});
 
   auto client = net::Client::create();
   ASSERT_TRUE(client) << client.error();

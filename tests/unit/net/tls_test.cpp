@@ -2,6 +2,7 @@
 #include "net/trusted_roots.h"
 #include "support/loopback_server.h"
 #include "support/parsed_url.h"
+#include "support/proxy_environment.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tls_loopback.h"
@@ -15,6 +16,7 @@
 namespace net = palvane::net;
 using palvane::testing::LoopbackServer;
 using palvane::testing::parsed_url;
+using palvane::testing::ProxyEnvironment;
 using palvane::testing::ScopedEnv;
 using palvane::testing::TempDir;
 using palvane::testing::TestAuthority;
@@ -37,23 +39,6 @@ net::Outcome send_trusting(const Roots& roots, std::string url) {
   }
   return client->send({"GET", parsed_url(std::move(url)), 10s});
 }
-
-// The proxy variables unset, but for the given ones, while it lives.
-class ProxyEnvironment {
-public:
-  explicit ProxyEnvironment(const std::vector<std::pair<std::string, std::string>>& set) {
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
-                             "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
-      variables_.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
-    }
-    for (const auto& [name, value] : set) {
-      variables_.push_back(std::make_unique<ScopedEnv>(name, value));
-    }
-  }
-
-private:
-  std::vector<std::unique_ptr<ScopedEnv>> variables_;
-};
 
 } // namespace
 
