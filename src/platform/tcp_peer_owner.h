@@ -17,9 +17,10 @@ struct TcpEnd {
 enum class PeerOwner { this_user, superuser, another_user, unknown };
 
 // The owner of the program that holds the socket at `far`, the peer of this program's socket at
-// `near`: on Linux the owner of that socket, or of the listening socket it is queued on, in the
-// kernel's TCP tables; on Windows the user of the process that owns the TCP table's row. Unknown
-// when the table cannot be read or holds no such connection.
+// `near`: on Linux the owner of that one socket as the kernel's socket diagnostics tell it, or of
+// the listener that will accept it, with the kernel's TCP tables where those diagnostics are
+// refused; on Windows the user of the process that owns the TCP table's row. Unknown when nothing
+// can be read or no such connection is there.
 PeerOwner local_peer_owner(const TcpEnd& near, const TcpEnd& far);
 
 } // namespace palvane::platform

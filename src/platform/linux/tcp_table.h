@@ -27,6 +27,10 @@ std::optional<TcpTableRow> parse_tcp_table_row(std::string_view line);
 std::optional<uid_t> peer_uid_in_tcp_table(std::string_view table, const TcpEnd& near,
                                            const TcpEnd& far);
 
+// The same, read from /proc/net/tcp and /proc/net/tcp6: for a kernel or sandbox that will not
+// answer for the one socket. Nothing when neither table can be read or holds the connection.
+std::optional<uid_t> peer_uid_from_tables(const TcpEnd& near, const TcpEnd& far);
+
 // How an owner read from the table stands to this process's user `me`.
 PeerOwner classify_peer_owner(std::optional<uid_t> owner, uid_t me);
 

@@ -1,4 +1,5 @@
 #include "platform/linux/tcp_table.h"
+#include "platform/whole_file.h"
 
 #include <charconv>
 #include <cstring>
@@ -9,6 +10,8 @@ namespace palvane::platform {
 namespace {
 
 constexpr unsigned kListening = 0x0A;
+// About 150 bytes a socket: room for a few hundred thousand.
+constexpr std::size_t kMaxTableBytes = 64 * 1024 * 1024;
 
 std::vector<std::string_view> fields_of(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -126,6 +129,21 @@ std::optional<uid_t> peer_uid_in_tcp_table(std::string_view table, const TcpEnd&
     }
   }
   return any_address;
+}
+
+std::optional<uid_t> peer_uid_from_tables(const TcpEnd& near, const TcpEnd& far) {
+  // The peer of an IPv4 connection is in the IPv4 table, or in the IPv6 one when it listens on
+  // both kinds of address.
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    const auto text = read_whole_file(table, kMaxTableBytes);
+    if (!text) {
+      continue;
+    }
+    if (const auto uid = peer_uid_in_tcp_table(*text, near, far)) {
+      return uid;
+    }
+  }
+  return std::nullopt;
 }
 
 PeerOwner classify_peer_owner(std::optional<uid_t> owner, uid_t me) {

@@ -1,4 +1,5 @@
 #include "platform/linux/descriptor.h"
+#include "platform/linux/sock_diag.h"
 #include "platform/linux/tcp_table.h"
 #include "platform/tcp_peer_owner.h"
 #include "support/other_user_listener.h"
@@ -7,7 +8,10 @@
 #include <bit>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,8 +19,21 @@
 namespace palvane::platform {
 namespace {
 
+using testing::Accepts;
 using testing::OtherUserListener;
 using testing::spare_uid;
+
+const char* taking(Accepts accepts) {
+  switch (accepts) {
+  case Accepts::at_once:
+    return ", accepted";
+  case Accepts::never:
+    return ", queued";
+  case Accepts::after_data:
+    return ", accepted once data comes";
+  }
+  return "";
+}
 
 TcpEnd v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d, std::uint16_t port) {
   return {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, a, b, c, d}, port};
@@ -200,22 +217,126 @@ TEST(LocalPeerOwner, AListenerOfAnotherAccountIsThatAccounts) {
   struct Case {
     const char* listen_on;
     const char* connect_to;
-    bool accepting;
+    Accepts accepts;
   };
   const Case cases[] = {
-      {"127.0.0.1", "127.0.0.1", true},
-      {"127.0.0.1", "127.0.0.1", false},
-      {"::1", "::1", true},
-      {"::1", "::1", false},
+      {"127.0.0.1", "127.0.0.1", Accepts::at_once},
+      {"127.0.0.1", "127.0.0.1", Accepts::never},
+      {"127.0.0.1", "127.0.0.1", Accepts::after_data},
+      {"::1", "::1", Accepts::at_once},
+      {"::1", "::1", Accepts::never},
+      {"::1", "::1", Accepts::after_data},
       // An IPv4 connection to a listener on every address of both kinds: in the IPv6 table.
-      {"::", "127.0.0.1", true},
-      {"::", "127.0.0.1", false},
+      {"::", "127.0.0.1", Accepts::at_once},
+      {"::", "127.0.0.1", Accepts::never},
+      {"::", "127.0.0.1", Accepts::after_data},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.listen_on) + (c.accepting ? ", accepting" : ", queued"));
-    OtherUserListener other(c.listen_on, c.accepting);
+    SCOPED_TRACE(std::string(c.listen_on) + taking(c.accepts));
+    OtherUserListener other(c.listen_on, c.accepts);
     const Connection connection = connect_to(c.connect_to, other.port());
     EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::another_user);
+  }
+}
+
+// A listener of this process on `host`, which takes connections as `accepts` says.
+struct OwnListener {
+  OwnListener(const std::string& host, Accepts accepts) : accepts(accepts) {
+    sockaddr_storage address{};
+    socklen_t size = 0;
+    if (auto* in = reinterpret_cast<sockaddr_in*>(&address);
+        ::inet_pton(AF_INET, host.c_str(), &in->sin_addr) == 1) {
+      in->sin_family = AF_INET;
+      size = sizeof *in;
+    } else {
+      auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+      EXPECT_EQ(::inet_pton(AF_INET6, host.c_str(), &in6->sin6_addr), 1) << host;
+      in6->sin6_family = AF_INET6;
+      size = sizeof *in6;
+    }
+    socket = Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int both = 0;
+    const int defer_seconds = 30;
+    if (address.ss_family == AF_INET6) {
+      ::setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
+    }
+    if (accepts == Accepts::after_data) {
+      ::setsockopt(socket.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds,
+                   sizeof defer_seconds);
+    }
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0) << host;
+    EXPECT_EQ(::listen(socket.get(), 4), 0);
+    ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
+    port = end_of(address).port;
+  }
+
+  // Takes the connection just made, if this listener accepts at once.
+  void take() {
+    if (accepts == Accepts::at_once) {
+      accepted = Descriptor(::accept4(socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      EXPECT_TRUE(accepted.open());
+    }
+  }
+
+  Accepts accepts;
+  Descriptor socket;
+  Descriptor accepted;
+  std::uint16_t port = 0;
+};
+
+// The kernel's answer for the one socket and the tables read whole name the same owner.
+TEST(LocalPeerOwner, TheKernelAndTheTablesAgree) {
+  struct Case {
+    const char* listen_on;
+    const char* connect_to;
+    Accepts accepts;
+    bool another_account;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", Accepts::at_once, false},
+      {"127.0.0.1", "127.0.0.1", Accepts::never, false},
+      {"127.0.0.1", "127.0.0.1", Accepts::after_data, false},
+      {"::1", "::1", Accepts::at_once, false},
+      {"::", "127.0.0.1", Accepts::never, false},
+      {"127.0.0.1", "127.0.0.1", Accepts::at_once, true},
+      {"127.0.0.1", "127.0.0.1", Accepts::never, true},
+      {"127.0.0.1", "127.0.0.1", Accepts::after_data, true},
+      {"::", "127.0.0.1", Accepts::after_data, true},
+      {"::1", "::1", Accepts::never, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.listen_on) + taking(c.accepts) +
+                 (c.another_account ? ", another account's" : ", this process's"));
+    if (c.another_account && !testing::can_act_as_another_user()) {
+      std::cout << "skipped: acting as another account needs root\n";
+      continue;
+    }
+    std::optional<OtherUserListener> other;
+    std::optional<OwnListener> own;
+    std::uint16_t port = 0;
+    if (c.another_account) {
+      port = static_cast<std::uint16_t>(other.emplace(c.listen_on, c.accepts).port());
+    } else {
+      port = own.emplace(c.listen_on, c.accepts).port;
+    }
+    const Connection connection = connect_to(c.connect_to, port);
+    if (own) {
+      own->take();
+    }
+    // This process's user is the superuser where the tests run as root.
+    const uid_t owner = c.another_account ? spare_uid : ::geteuid();
+    const auto answer = ask_kernel_for_peer(connection.near, connection.far);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->owner, owner);
+    EXPECT_EQ(peer_uid_from_tables(connection.near, connection.far), owner);
+
+    // A far end that no socket holds has no owner in either.
+    TcpEnd nowhere = connection.far;
+    nowhere.port = static_cast<std::uint16_t>(nowhere.port ^ 1);
+    const auto none = ask_kernel_for_peer(connection.near, nowhere);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->owner, std::nullopt);
+    EXPECT_EQ(peer_uid_from_tables(connection.near, nowhere), std::nullopt);
   }
 }
 
