@@ -161,9 +161,9 @@ struct Connection {
   TcpEnd far;
 };
 
-Connection connect_to(const std::string& host, int port) {
+// The socket address of an IP address written as text, and its size.
+sockaddr_storage socket_address(const std::string& host, int port, socklen_t& size) {
   sockaddr_storage address{};
-  socklen_t size = 0;
   if (auto* in = reinterpret_cast<sockaddr_in*>(&address);
       ::inet_pton(AF_INET, host.c_str(), &in->sin_addr) == 1) {
     in->sin_family = AF_INET;
@@ -176,9 +176,16 @@ Connection connect_to(const std::string& host, int port) {
     in6->sin6_port = htons(static_cast<std::uint16_t>(port));
     size = sizeof *in6;
   }
+  return address;
+}
+
+Connection connect_to(const std::string& host, int port) {
+  socklen_t size = 0;
+  const sockaddr_storage address = socket_address(host, port, size);
   Connection connection{
       Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0)), {}, {}};
-  EXPECT_EQ(::connect(connection.socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0)
+  EXPECT_EQ(::connect(connection.socket.get(), reinterpret_cast<const sockaddr*>(&address), size),
+            0)
       << host << ":" << port;
   sockaddr_storage near{};
   socklen_t near_size = sizeof near;
@@ -188,26 +195,52 @@ Connection connect_to(const std::string& host, int port) {
   return connection;
 }
 
-TEST(LocalPeerOwner, AListenerOfThisProcessIsThisUsers) {
-  Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener.get(), 4), 0);
-  socklen_t size = sizeof address;
-  ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size);
+// A listener of this process on `host`, which takes connections as `accepts` says.
+struct OwnListener {
+  OwnListener(const std::string& host, Accepts accepts) : accepts(accepts) {
+    socklen_t size = 0;
+    sockaddr_storage address = socket_address(host, 0, size);
+    socket = Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int both = 0;
+    const int defer_seconds = 30;
+    if (address.ss_family == AF_INET6) {
+      ::setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
+    }
+    if (accepts == Accepts::after_data) {
+      ::setsockopt(socket.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds,
+                   sizeof defer_seconds);
+    }
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0) << host;
+    EXPECT_EQ(::listen(socket.get(), 4), 0);
+    ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
+    port = end_of(address).port;
+  }
 
-  const Connection queued = connect_to("127.0.0.1", ntohs(address.sin_port));
-  EXPECT_EQ(local_peer_owner(queued.near, queued.far), PeerOwner::this_user);
-  Descriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-  ASSERT_TRUE(accepted.open());
-  EXPECT_EQ(local_peer_owner(queued.near, queued.far), PeerOwner::this_user);
+  // Takes the connection just made, if this listener accepts at once.
+  void take() {
+    if (accepts == Accepts::at_once) {
+      accepted = Descriptor(::accept4(socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      EXPECT_TRUE(accepted.open());
+    }
+  }
+
+  Accepts accepts;
+  Descriptor socket;
+  Descriptor accepted;
+  std::uint16_t port = 0;
+};
+
+TEST(LocalPeerOwner, AListenerOfThisProcessIsThisUsers) {
+  OwnListener listener("127.0.0.1", Accepts::at_once);
+  const Connection connection = connect_to("127.0.0.1", listener.port);
+  EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::this_user);
+  listener.take();
+  EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::this_user);
 
   // A far end that no socket holds has no owner to tell.
-  TcpEnd nowhere = queued.far;
+  TcpEnd nowhere = connection.far;
   nowhere.port = static_cast<std::uint16_t>(nowhere.port ^ 1);
-  EXPECT_EQ(local_peer_owner(queued.near, nowhere), PeerOwner::unknown);
+  EXPECT_EQ(local_peer_owner(connection.near, nowhere), PeerOwner::unknown);
 }
 
 TEST(LocalPeerOwner, AListenerOfAnotherAccountIsThatAccounts) {
@@ -238,51 +271,6 @@ TEST(LocalPeerOwner, AListenerOfAnotherAccountIsThatAccounts) {
     EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::another_user);
   }
 }
-
-// A listener of this process on `host`, which takes connections as `accepts` says.
-struct OwnListener {
-  OwnListener(const std::string& host, Accepts accepts) : accepts(accepts) {
-    sockaddr_storage address{};
-    socklen_t size = 0;
-    if (auto* in = reinterpret_cast<sockaddr_in*>(&address);
-        ::inet_pton(AF_INET, host.c_str(), &in->sin_addr) == 1) {
-      in->sin_family = AF_INET;
-      size = sizeof *in;
-    } else {
-      auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
-      EXPECT_EQ(::inet_pton(AF_INET6, host.c_str(), &in6->sin6_addr), 1) << host;
-      in6->sin6_family = AF_INET6;
-      size = sizeof *in6;
-    }
-    socket = Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int both = 0;
-    const int defer_seconds = 30;
-    if (address.ss_family == AF_INET6) {
-      ::setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
-    }
-    if (accepts == Accepts::after_data) {
-      ::setsockopt(socket.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds,
-                   sizeof defer_seconds);
-    }
-    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0) << host;
-    EXPECT_EQ(::listen(socket.get(), 4), 0);
-    ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
-    port = end_of(address).port;
-  }
-
-  // Takes the connection just made, if this listener accepts at once.
-  void take() {
-    if (accepts == Accepts::at_once) {
-      accepted = Descriptor(::accept4(socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      EXPECT_TRUE(accepted.open());
-    }
-  }
-
-  Accepts accepts;
-  Descriptor socket;
-  Descriptor accepted;
-  std::uint16_t port = 0;
-};
 
 // The kernel's answer for the one socket and the tables read whole name the same owner.
 TEST(LocalPeerOwner, TheKernelAndTheTablesAgree) {
