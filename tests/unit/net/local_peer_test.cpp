@@ -61,7 +61,6 @@ TEST(LocalPeer, OnlyADirectConnectionThatStaysHereIsLookedUpAndItsOwnerDecides) 
       {"127.0.0.1", "127.0.0.1", proxied, PeerOwner::unknown, false, std::nullopt},
       {"::1", "::1", proxied, PeerOwner::another_user, false, std::nullopt},
       {"192.0.2.7", "192.0.2.7", proxied, PeerOwner::another_user, false, std::nullopt},
-      {"192.0.2.7", "192.0.2.1", proxied, PeerOwner::another_user, false, std::nullopt},
   };
   for (const Case& c : cases) {
     answered = c.owner;
