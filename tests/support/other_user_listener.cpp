@@ -49,8 +49,9 @@ void write_exactly(int fd, const void* data, std::size_t size) {
   }
 }
 
-// The listening socket, bound to a free port of `host`; -1 when it cannot be made.
-int listen_on(const std::string& host, Accepts accepts) {
+} // namespace
+
+int listening_socket(const std::string& host, Accepts accepts) {
   sockaddr_storage address{};
   socklen_t size = 0;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
@@ -83,13 +84,15 @@ int listen_on(const std::string& host, Accepts accepts) {
   return fd;
 }
 
-int port_of(int fd) {
+int listening_port(int fd) {
   sockaddr_storage address{};
   socklen_t size = sizeof address;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
   return ntohs(address.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
                                             : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
 }
+
+namespace {
 
 // Reads what waits on the connection without waiting for more; false once it has ended.
 bool drain(int fd, std::uint64_t& count) {
@@ -108,7 +111,7 @@ bool drain(int fd, std::uint64_t& count) {
 // that may have threads.
 [[noreturn]] void serve(int listener, int control, int result, bool accepting,
                         std::string_view reply) {
-  const int port = port_of(listener);
+  const int port = listening_port(listener);
   write_exactly(result, &port, sizeof port);
   std::uint64_t count = 0;
   constexpr std::size_t kMaxPeers = 64;
@@ -192,7 +195,7 @@ OtherUserListener::OtherUserListener(const std::string& host, Accepts accepts,
         ::setresuid(spare_uid, spare_uid, spare_uid) != 0) {
       _exit(1);
     }
-    const int listener = listen_on(host, accepts);
+    const int listener = listening_socket(host, accepts);
     if (listener < 0) {
       _exit(2);
     }

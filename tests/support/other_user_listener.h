@@ -17,6 +17,13 @@ inline constexpr uid_t spare_uid = 4242;
 // (TCP_DEFER_ACCEPT), so that until then the kernel holds it as a request, not yet a socket.
 enum class Accepts { at_once, never, after_data };
 
+// A TCP listener of this process, bound to a free port of the IP address `host` ("::" takes both
+// kinds), set up to take connections as `accepts` says; -1 when it cannot be made. Only system
+// calls, so a child forked from threads may make one.
+int listening_socket(const std::string& host, Accepts accepts);
+// The port a listening socket is bound to.
+int listening_port(int fd);
+
 // A TCP listener on a loopback address held by another account: a child that takes on
 // spare_uid before it makes its socket, so the kernel counts the socket as that user's. It
 // reads whatever arrives on the connections it accepts, and answers each with `reply`, if any.

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -161,9 +160,9 @@ struct Connection {
   TcpEnd far;
 };
 
-// The socket address of an IP address written as text, and its size.
-sockaddr_storage socket_address(const std::string& host, int port, socklen_t& size) {
+Connection connect_to(const std::string& host, int port) {
   sockaddr_storage address{};
+  socklen_t size = 0;
   if (auto* in = reinterpret_cast<sockaddr_in*>(&address);
       ::inet_pton(AF_INET, host.c_str(), &in->sin_addr) == 1) {
     in->sin_family = AF_INET;
@@ -176,12 +175,6 @@ sockaddr_storage socket_address(const std::string& host, int port, socklen_t& si
     in6->sin6_port = htons(static_cast<std::uint16_t>(port));
     size = sizeof *in6;
   }
-  return address;
-}
-
-Connection connect_to(const std::string& host, int port) {
-  socklen_t size = 0;
-  const sockaddr_storage address = socket_address(host, port, size);
   Connection connection{
       Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0)), {}, {}};
   EXPECT_EQ(::connect(connection.socket.get(), reinterpret_cast<const sockaddr*>(&address), size),
@@ -197,23 +190,10 @@ Connection connect_to(const std::string& host, int port) {
 
 // A listener of this process on `host`, which takes connections as `accepts` says.
 struct OwnListener {
-  OwnListener(const std::string& host, Accepts accepts) : accepts(accepts) {
-    socklen_t size = 0;
-    sockaddr_storage address = socket_address(host, 0, size);
-    socket = Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int both = 0;
-    const int defer_seconds = 30;
-    if (address.ss_family == AF_INET6) {
-      ::setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
-    }
-    if (accepts == Accepts::after_data) {
-      ::setsockopt(socket.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds,
-                   sizeof defer_seconds);
-    }
-    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0) << host;
-    EXPECT_EQ(::listen(socket.get(), 4), 0);
-    ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
-    port = end_of(address).port;
+  OwnListener(const std::string& host, Accepts accepts)
+      : accepts(accepts), socket(testing::listening_socket(host, accepts)) {
+    EXPECT_TRUE(socket.open()) << host;
+    port = static_cast<std::uint16_t>(testing::listening_port(socket.get()));
   }
 
   // Takes the connection just made, if this listener accepts at once.
