@@ -2,13 +2,10 @@
 // release in the feed, replaces its own executable with it, starts it and ends; the next release
 // takes over the tray, the panel and the page's data.
 import assert from "node:assert/strict";
-import { readFile, readdir } from "node:fs/promises";
-import path from "node:path";
 import { after, before } from "node:test";
 import {
   closePanel,
   e2eTest,
-  identifier,
   openPanel,
   programProcesses,
   run,
@@ -17,6 +14,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
+import { storeOnDisk } from "./lib/pages.mjs";
 import {
   availableCheck,
   commandLine,
@@ -47,20 +45,6 @@ after(() => {
   screen.stop();
 });
 
-// Whether any file below `folder` holds `text`, in UTF-8 or in UTF-16.
-async function storedBelow(folder, text) {
-  const patterns = [Buffer.from(text, "utf8"), Buffer.from(text, "utf16le")];
-  for (const entry of await readdir(folder, { recursive: true, withFileTypes: true })) {
-    if (entry.isFile()) {
-      const bytes = await readFile(path.join(entry.parentPath, entry.name)).catch(() => Buffer.alloc(0));
-      if (patterns.some((pattern) => bytes.includes(pattern))) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 const windowsOf = async (pid, ids) => {
   const owned = [];
   for (const id of ids) {
@@ -79,8 +63,7 @@ e2eTest("the program installs the next release over itself, which takes over", a
 
   // Data of the page that the next release must find.
   const kept = `kept-across-the-update-${process.pid}`;
-  await driver.executeScript("localStorage.setItem('palvane.e2e', arguments[0]);", kept);
-  await waitFor(() => storedBelow(path.join(profile.data, identifier), kept), "the page's storage on disk");
+  await storeOnDisk(driver, profile, "palvane.e2e", kept);
 
   const check = await invokeJson(driver, "companion_update_check");
   assert.deepEqual(check, availableCheck);

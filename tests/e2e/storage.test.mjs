@@ -3,18 +3,15 @@ import assert from "node:assert/strict";
 import { readdir } from "node:fs/promises";
 import path from "node:path";
 import { closePanel, displayForFile, e2eTest, identifier, newProfile, startPanel } from "./lib/harness.mjs";
+import { storeOnDisk } from "./lib/pages.mjs";
 
 const screen = displayForFile();
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 e2eTest("local storage survives a restart of the program", async (state) => {
   const profile = await newProfile("storage");
   const value = `kept ${Date.now()} ✓`;
   const first = await startPanel(state, screen.display, "storage", { profile });
-  await first.driver.executeScript("localStorage.setItem('palvane.e2e', arguments[0]);", value);
-  // The web view writes its storage behind the page's back; give it a moment before the end.
-  await pause(1500);
+  await storeOnDisk(first.driver, profile, "palvane.e2e", value);
   await closePanel(first.driver);
 
   const second = await startPanel(state, screen.display, "storage", { profile });

@@ -17,7 +17,7 @@ import {
   toolCalls,
   waitFor,
 } from "./lib/harness.mjs";
-import { waitForSavedList } from "./lib/pages.mjs";
+import { storeOnDisk, waitForSavedList } from "./lib/pages.mjs";
 
 const screen = displayForFile();
 
@@ -61,7 +61,7 @@ async function countingCabinet(state) {
 
 e2eTest("a killed web process leaves the panel served again, with its saved state", async (state) => {
   const cabinet = await countingCabinet(state);
-  const { driver } = await startPanel(state, screen.display, "web-process");
+  const { driver, profile } = await startPanel(state, screen.display, "web-process");
   // The driver ends its session when the page's process dies, and leaves the program running.
   state.defer(async () => {
     for (const pid of await programProcesses()) {
@@ -72,7 +72,7 @@ e2eTest("a killed web process leaves the panel served again, with its saved stat
   // Saved behind the running page's back: only a page that starts afresh reads it.
   const entry = { id: "lab", name: "Lab cabinet", endpoint: cabinet.endpoint, kind: "memory", authenticated: false };
   await waitForSavedList(driver);
-  await driver.executeScript("localStorage.setItem('palvane.connections.v2', JSON.stringify(arguments[0]));", [entry]);
+  await storeOnDisk(driver, profile, "palvane.connections.v2", JSON.stringify([entry]));
   assert.equal(cabinet.requests, 0);
 
   const killed = await newWebProcess([]);

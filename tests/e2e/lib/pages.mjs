@@ -1,9 +1,9 @@
 // Reading and working the panel page as a user would: the frame's texts, buttons by their text,
 // the way from home to a cabinet's page, and screenshots kept with the test's output.
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 
-import { outputFolder, pageScreenshot, waitFor, waitForOwnPage } from "./harness.mjs";
+import { identifier, outputFolder, pageScreenshot, waitFor, waitForOwnPage } from "./harness.mjs";
 
 export const frame = (driver) =>
   driver.executeScript(`return {
@@ -20,6 +20,28 @@ export const frame = (driver) =>
 // for that first, or the page's own write could land after the test's.
 export const waitForSavedList = (driver) =>
   waitFor(() => driver.executeScript("return localStorage.getItem('palvane.connections.v2') !== null;"), "the page's saved list");
+
+// Whether any file below `folder` holds `text`, in UTF-8 or in UTF-16.
+async function storedBelow(folder, text) {
+  const patterns = [Buffer.from(text, "utf8"), Buffer.from(text, "utf16le")];
+  for (const entry of await readdir(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile()) {
+      const bytes = await readFile(path.join(entry.parentPath, entry.name)).catch(() => Buffer.alloc(0));
+      if (patterns.some((pattern) => bytes.includes(pattern))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Sets a key of the page's local storage and waits until it is on disk. The page hands its writes
+// to the web view's storage process, which writes them out a moment later: a write whose web
+// process or program ends before that is lost.
+export async function storeOnDisk(driver, profile, key, value) {
+  await driver.executeScript("localStorage.setItem(arguments[0], arguments[1]);", key, value);
+  await waitFor(() => storedBelow(path.join(profile.data, identifier), value), "the page's storage on disk");
+}
 
 // Runs the script against the page's storage, then loads the page again, as a later start of the
 // panel would. The driver's own reload answers once the new page has loaded: a script that
