@@ -19,6 +19,7 @@ import {
   waitFor,
 } from "./lib/harness.mjs";
 import { click, frame, keepScreenshot, openCabinet, reloadAfter, waitForSavedList } from "./lib/pages.mjs";
+import { pickMenuItem, startTrayer } from "./lib/tray.mjs";
 
 const fakeCore = fileURLToPath(new URL("../fixtures/core/server.mjs", import.meta.url));
 const coreUrl = "http://127.0.0.1:7437";
@@ -28,15 +29,12 @@ let core;
 let trayer;
 before(async () => {
   screen = await startDisplay();
-  trayer = spawn("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"], {
-    env: { ...process.env, DISPLAY: screen.display },
-    stdio: ["ignore", "ignore", "inherit"],
-  });
+  trayer = await startTrayer(screen.display);
   core = spawn(process.execPath, [fakeCore, "--port", "7437", "--exit-with-stdin"], { stdio: ["pipe", "pipe", "inherit"] });
   await new Promise((resolve) => core.stdout.once("data", resolve));
 });
 after(() => {
-  trayer.kill();
+  trayer.stop();
   core.stdin.end();
   screen.stop();
 });
@@ -127,9 +125,6 @@ e2eTest("the panel in the dark theme", async (state) => {
   await keepScreenshot(driver, "empty-dark");
 });
 
-const xdotool = async (...args) =>
-  (await run("xdotool", args, { env: { ...process.env, DISPLAY: screen.display } })).stdout.split("\n").filter(Boolean);
-
 e2eTest("Open Console in the tray menu opens the active cabinet's console once", async (state) => {
   const profile = await newProfile("page-console");
   // The desktop's opener does nothing; the tools log tells what explorer.exe was given.
@@ -156,10 +151,7 @@ e2eTest("Open Console in the tray menu opens the active cabinet's console once",
   await click(driver, "Use this cabinet");
   await waitFor(async () => (await frame(driver)).footer === "Gateway", "the new selection");
 
-  const icon = await waitFor(async () => (await xdotool("search", "--classname", "^palvane$"))[0], "the tray icon");
-  await xdotool("mousemove", "--window", icon, "5", "5", "click", "3");
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await xdotool("key", "Down", "Down", "Return");
+  await pickMenuItem(screen.display, "Down", "Down");
   const [call] = await waitFor(async () => {
     const calls = await toolCalls(profile, "explorer.exe");
     return calls.length > 0 && calls;
