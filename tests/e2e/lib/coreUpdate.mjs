@@ -28,6 +28,13 @@ export async function stageRelease(world, version, fakeCore = {}) {
   assert.equal(answer.value.status, "ready", answer.value.detail);
 }
 
+// A world whose staged 1.5.0 exits at start, so that the update's apply must roll back.
+export async function worldWithFailingRelease(name, options) {
+  const world = await installedWorld(name, options);
+  await stageRelease(world, "1.5.0", { exitAtStart: true });
+  return world;
+}
+
 export const apply = (world, version = "1.5.0", options) =>
   world.invoke("core_update_apply", { endpoint, version }, options);
 

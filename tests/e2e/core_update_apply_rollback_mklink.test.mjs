@@ -1,0 +1,37 @@
+// Rollbacks after a new release that exits at start, with the junction command failing.
+import assert from "node:assert/strict";
+import { rm } from "node:fs/promises";
+import { afterEach, test } from "node:test";
+
+import { apply, worldWithFailingRelease } from "./lib/coreUpdate.mjs";
+
+let world;
+afterEach(async () => {
+  await world.end();
+  await rm(world.root, { recursive: true, force: true });
+});
+
+test("mklink failing in the rollback leaves it to a new install", async () => {
+  world = await worldWithFailingRelease("rollback-mklink");
+  await world.wrapTool("cmd.exe", { fails: "(( count > 1 ))" });
+  const { answer } = await apply(world);
+  await world.unwrapTool("cmd.exe");
+  assert.deepEqual(answer, {
+    ok: false,
+    error:
+      "Core v1.5.0 did not start and rollback failed: mklink /J failed: Access is denied. Re-run `palvane install`.",
+  });
+});
+
+// The switch removed the junction and could not make it; putting it back fails the same way.
+test("mklink failing in the switch and again in its undoing says both", async () => {
+  world = await worldWithFailingRelease("switch-and-restore");
+  await world.wrapTool("cmd.exe", { fails: "true" });
+  const { answer } = await apply(world);
+  await world.unwrapTool("cmd.exe");
+  assert.deepEqual(answer, {
+    ok: false,
+    error:
+      "mklink /J failed: Access is denied. Restoring the previous release failed too: mklink /J failed: Access is denied. Re-run `palvane install`.",
+  });
+});
