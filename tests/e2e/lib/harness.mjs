@@ -269,6 +269,15 @@ export async function visiblePanelWindows(display) {
   return result.stdout.split("\n").filter(Boolean);
 }
 
+// Every window of the program's on the display, mapped or not: its panel, menus and tray icon.
+// A program that has ended keeps them until the X server has seen its connection close.
+async function programWindows(display) {
+  const result = await run("xdotool", ["search", "--classname", "^palvane(-companion)?$"], {
+    env: { ...process.env, DISPLAY: display },
+  });
+  return result.stdout.split("\n").filter(Boolean);
+}
+
 export async function panelWindows(display) {
   const result = await run("xdotool", ["search", "--name", `^${panelTitle}$`], {
     env: { ...process.env, DISPLAY: display },
@@ -321,7 +330,8 @@ async function screenshot(name, state) {
 
 // A test that leaves a screenshot in the output folder when it fails. The body receives a state
 // object: it puts the driver (or at least the display) there as soon as there is one, and hands
-// its clean-up to state.defer, which runs after the screenshot, last deferred first.
+// its clean-up to state.defer, which runs after the screenshot, last deferred first. The test
+// ends once the display holds no window of the program.
 export function e2eTest(name, body, { timeout = 120000 } = {}) {
   test(name, { timeout }, async (t) => {
     const cleanups = [];
@@ -334,6 +344,10 @@ export function e2eTest(name, body, { timeout = 120000 } = {}) {
     } finally {
       for (const cleanup of cleanups.reverse()) {
         await cleanup();
+      }
+      // The next test of the file counts the windows on the same display.
+      if (state.display) {
+        await waitFor(async () => (await programWindows(state.display)).length === 0, "the ended program's windows to go");
       }
     }
   });
