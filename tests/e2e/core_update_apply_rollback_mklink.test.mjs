@@ -11,27 +11,27 @@ afterEach(async () => {
   await rm(world.root, { recursive: true, force: true });
 });
 
-test("mklink failing in the rollback leaves it to a new install", async () => {
-  world = await worldWithFailingRelease("rollback-mklink");
-  await world.wrapTool("cmd.exe", { fails: "(( count > 1 ))" });
-  const { answer } = await apply(world);
-  await world.unwrapTool("cmd.exe");
-  assert.deepEqual(answer, {
-    ok: false,
-    error:
-      "Core v1.5.0 did not start and rollback failed: mklink /J failed: Access is denied. Re-run `palvane install`.",
-  });
-});
-
-// The switch removed the junction and could not make it; putting it back fails the same way.
-test("mklink failing in the switch and again in its undoing says both", async () => {
-  world = await worldWithFailingRelease("switch-and-restore");
-  await world.wrapTool("cmd.exe", { fails: "true" });
-  const { answer } = await apply(world);
-  await world.unwrapTool("cmd.exe");
-  assert.deepEqual(answer, {
-    ok: false,
+for (const { name, world: worldName, fails, error } of [
+  {
+    name: "mklink failing in the rollback leaves it to a new install",
+    world: "rollback-mklink",
+    fails: "(( count > 1 ))",
+    error: "Core v1.5.0 did not start and rollback failed: mklink /J failed: Access is denied. Re-run `palvane install`.",
+  },
+  // The switch removed the junction and could not make it; putting it back fails the same way.
+  {
+    name: "mklink failing in the switch and again in its undoing says both",
+    world: "switch-and-restore",
+    fails: "true",
     error:
       "mklink /J failed: Access is denied. Restoring the previous release failed too: mklink /J failed: Access is denied. Re-run `palvane install`.",
+  },
+]) {
+  test(name, async () => {
+    world = await worldWithFailingRelease(worldName);
+    await world.wrapTool("cmd.exe", { fails });
+    const { answer } = await apply(world);
+    await world.unwrapTool("cmd.exe");
+    assert.deepEqual(answer, { ok: false, error });
   });
-});
+}
