@@ -10,6 +10,7 @@ import { after, before, test } from "node:test";
 import { Builder } from "selenium-webdriver";
 
 import { reapedChildFaults, run, startDisplay, waitFor } from "./processes.mjs";
+import { xdotool } from "./tray.mjs";
 
 export { run, startDisplay, waitFor };
 
@@ -262,28 +263,13 @@ export async function programProcesses(executable = program) {
   return found;
 }
 
-export async function visiblePanelWindows(display) {
-  const result = await run("xdotool", ["search", "--onlyvisible", "--name", `^${panelTitle}$`], {
-    env: { ...process.env, DISPLAY: display },
-  });
-  return result.stdout.split("\n").filter(Boolean);
-}
+export const visiblePanelWindows = (display) => xdotool(display, "search", "--onlyvisible", "--name", `^${panelTitle}$`);
+
+export const panelWindows = (display) => xdotool(display, "search", "--name", `^${panelTitle}$`);
 
 // Every window of the program's on the display, mapped or not: its panel, menus and tray icon.
 // A program that has ended keeps them until the X server has seen its connection close.
-async function programWindows(display) {
-  const result = await run("xdotool", ["search", "--classname", "^palvane(-companion)?$"], {
-    env: { ...process.env, DISPLAY: display },
-  });
-  return result.stdout.split("\n").filter(Boolean);
-}
-
-export async function panelWindows(display) {
-  const result = await run("xdotool", ["search", "--name", `^${panelTitle}$`], {
-    env: { ...process.env, DISPLAY: display },
-  });
-  return result.stdout.split("\n").filter(Boolean);
-}
+const programWindows = (display) => xdotool(display, "search", "--classname", "^palvane(-companion)?$");
 
 // The page as a PNG, base64. The panel draws without GL compositing, and then WebKitWebDriver's
 // screenshot waits for the page's next paint, which a still page never makes: until the picture
