@@ -1,6 +1,7 @@
 // The harness itself: a driven program that ends before its automation session begins fails the
 // start at once with a message that says so, where WebKitWebDriver alone would wait for minutes;
-// the display it starts keeps every client that connects while others come and go.
+// the display it starts keeps every client that connects while others come and go, and a window
+// search finds what is there while other windows come and go.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { chmod, writeFile } from "node:fs/promises";
@@ -8,6 +9,7 @@ import net from "node:net";
 import path from "node:path";
 import {
   displayForFile,
+  required,
   e2eTest,
   newProfile,
   program,
@@ -16,6 +18,7 @@ import {
   visiblePanelWindows,
   waitFor,
 } from "./lib/harness.mjs";
+import { xdotool } from "./lib/tray.mjs";
 
 const screen = displayForFile();
 
@@ -83,4 +86,24 @@ e2eTest("clients that come and go in parallel all open the display", async () =>
     return failed;
   };
   assert.deepEqual(await Promise.all([series(), series(), series()]), [0, 0, 0]);
+}, { timeout: 60000 });
+
+// xdotool's search fails on a window destroyed under its walk and then finds nothing, about one
+// search in thirty here: a panel seen hidden, or a program's windows seen gone, that were not.
+e2eTest("a window search finds a window while others are made and destroyed", async (state) => {
+  state.display = screen.display;
+  const churn = spawn(required("PALVANE_WINDOW_CHURN"), ["steady"], {
+    env: { ...process.env, DISPLAY: screen.display },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  state.defer(() => churn.kill());
+  await new Promise((resolve, reject) => {
+    churn.stdout.once("data", resolve);
+    churn.once("exit", (code) => reject(new Error(`the churn ended with ${code}`)));
+  });
+  const found = [];
+  for (let search = 0; search < 100; search++) {
+    found.push((await xdotool(screen.display, "search", "--onlyvisible", "--name", "^steady$")).length);
+  }
+  assert.deepEqual(found, Array(100).fill(1));
 }, { timeout: 60000 });

@@ -43,10 +43,7 @@ const pickMenuItem = (...keys) => tray.pickMenuItem(screen.display, ...keys);
 async function panelGeometry(display = screen.display) {
   const [window] = await visiblePanelWindows(display);
   assert.ok(window, "the panel is visible");
-  const result = await run("xdotool", ["getwindowgeometry", "--shell", window], {
-    env: { ...process.env, DISPLAY: display },
-  });
-  const lines = result.stdout.split("\n").filter(Boolean);
+  const lines = await tray.xdotool(display, "getwindowgeometry", "--shell", window);
   const value = Object.fromEntries(lines.map((line) => line.split("=")));
   return { x: Number(value.X), y: Number(value.Y), width: Number(value.WIDTH), height: Number(value.HEIGHT) };
 }
@@ -174,11 +171,7 @@ e2eTest("without a tray the program starts, and its icon appears when a tray doe
     stdio: ["ignore", "ignore", "ignore"],
   });
   state.defer(() => lateTray.kill());
-  const bareEnv = { ...process.env, DISPLAY: bare.display };
-  await waitFor(async () => {
-    const found = await run("xdotool", ["search", "--classname", "^palvane$"], { env: bareEnv });
-    return found.stdout.trim() !== "";
-  }, "the icon in the tray");
+  await tray.trayIcon(bare.display);
 });
 
 // When a window is mapped, the X server fills it with its background at once and the program

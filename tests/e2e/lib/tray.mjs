@@ -6,9 +6,20 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { run, waitFor } from "./processes.mjs";
 
+// A search walks the window tree one request at a time, and xdotool ends at the first window
+// that another program destroyed meanwhile, with an X error and nothing found: such a walk tells
+// nothing, and is made again. Other commands give what they printed, nothing for a window gone.
 export async function xdotool(display, ...args) {
-  const result = await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
-  return result.stdout.split("\n").filter(Boolean);
+  for (let walks = 1; ; walks++) {
+    const result = await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+    const brokenWalk = args[0] === "search" && result.stderr.includes("X Error of failed request");
+    if (!brokenWalk) {
+      return result.stdout.split("\n").filter(Boolean);
+    }
+    if (walks === 50) {
+      throw new Error(`xdotool ${args.join(" ")}: the window tree changed under 50 walks in a row`);
+    }
+  }
 }
 
 // At the top: the panel fills the bottom-right corner and would lie over a tray there.
