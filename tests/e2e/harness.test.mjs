@@ -9,11 +9,11 @@ import net from "node:net";
 import path from "node:path";
 import {
   displayForFile,
-  required,
   e2eTest,
   newProfile,
   program,
   programEnv,
+  required,
   startPanel,
   visiblePanelWindows,
   waitFor,
