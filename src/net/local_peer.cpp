@@ -37,8 +37,17 @@ std::optional<TcpEnd> end_of(const std::optional<Ipv6>& address, int port) {
 
 } // namespace
 
-std::optional<NoResponse::Reason> refuse_peer(const ConnectionEnds& ends, Route route,
-                                              PeerOwnerLookup owner_of) {
+std::optional<TcpEnds> tcp_ends(const ConnectionEnds& ends) {
+  const auto near = end_of(address_of(ends.local_ip), ends.local_port);
+  const auto far = end_of(address_of(ends.primary_ip), ends.primary_port);
+  if (!near || !far) {
+    return std::nullopt;
+  }
+  return TcpEnds{*near, *far};
+}
+
+std::optional<PeerRefusal> refuse_peer(const ConnectionEnds& ends, Route route,
+                                       PeerOwnerLookup owner_of) {
   if (route == Route::through_proxy) {
     return std::nullopt;
   }
@@ -51,19 +60,20 @@ std::optional<NoResponse::Reason> refuse_peer(const ConnectionEnds& ends, Route 
   if (far_address && near_address && !stays_here) {
     return std::nullopt;
   }
-  const auto far = end_of(far_address, ends.primary_port);
-  const auto near = end_of(near_address, ends.local_port);
-  const PeerOwner owner = far && near ? owner_of(*near, *far) : PeerOwner::unknown;
+  const auto tcp = tcp_ends(ends);
+  const PeerOwner owner = tcp ? owner_of(tcp->near, tcp->far) : PeerOwner::unknown;
   switch (owner) {
   case PeerOwner::this_user:
   case PeerOwner::superuser:
     return std::nullopt;
   case PeerOwner::another_user:
-    return NoResponse::Reason::foreign_listener;
+    return PeerRefusal{NoResponse::Reason::foreign_listener};
+  case PeerOwner::not_yet_held:
+    return PeerRefusal{NoResponse::Reason::unverified_listener, true};
   case PeerOwner::unknown:
     break;
   }
-  return NoResponse::Reason::unverified_listener;
+  return PeerRefusal{NoResponse::Reason::unverified_listener};
 }
 
 bool refused_for_its_peer(const NoResponse& failure) {

@@ -20,9 +20,26 @@ struct ConnectionEnds {
   int local_port = 0;
 };
 
+// The connection's ends as TCP addresses; nothing when either is not an IP address and port.
+struct TcpEnds {
+  platform::TcpEnd near;
+  platform::TcpEnd far;
+};
+std::optional<TcpEnds> tcp_ends(const ConnectionEnds& ends);
+
 // Where the connection leads: straight to the request's host, or to the proxy that the
 // environment names for it.
 enum class Route { direct, through_proxy };
+
+// Why no request may be written on a connection.
+struct PeerRefusal {
+  NoResponse::Reason reason;
+  // No socket holds the far end yet, but the listener that would take it in is one a request
+  // may go to: a fresh connection may pass.
+  bool worth_reconnecting = false;
+
+  bool operator==(const PeerRefusal&) const = default;
+};
 
 // Why no request may be written on the connection, if it may not: one made straight to a host on
 // this computer carries requests only to a program of this user or of the superuser (whose
@@ -30,9 +47,8 @@ enum class Route { direct, through_proxy };
 // ours gets no credential. A peer whose owner cannot be told is refused too. The proxy is the
 // user's own choice, whoever runs it, as with every client that reads those variables; a loopback
 // host never goes through one.
-std::optional<NoResponse::Reason>
-refuse_peer(const ConnectionEnds& ends, Route route,
-            PeerOwnerLookup owner_of = platform::local_peer_owner);
+std::optional<PeerRefusal> refuse_peer(const ConnectionEnds& ends, Route route,
+                                       PeerOwnerLookup owner_of = platform::local_peer_owner);
 
 // Whether the request was never sent because of who held the connection's other end.
 bool refused_for_its_peer(const NoResponse& failure);

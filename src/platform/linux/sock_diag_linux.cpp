@@ -158,7 +158,7 @@ bool answers_for_tcp(const Descriptor& socket, Query query) {
 
 } // namespace
 
-std::optional<KernelAnswer> ask_kernel_for_peer(const TcpEnd& near, const TcpEnd& far) {
+std::optional<PeerUid> ask_kernel_for_peer(const TcpEnd& near, const TcpEnd& far) {
   const Descriptor socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
   if (!socket.open()) {
     return std::nullopt;
@@ -169,20 +169,24 @@ std::optional<KernelAnswer> ask_kernel_for_peer(const TcpEnd& near, const TcpEnd
     break;
   case Asked::none:
     if (answers_for_tcp(socket, query_for(far, near, 0, 2))) {
-      return KernelAnswer{};
+      return PeerUid{};
     }
     return std::nullopt;
   case Asked::unsettled:
     return std::nullopt;
   }
   if (peer.state == kListening) {
-    return KernelAnswer{}; // no such connection: the kernel fell back on a listener
+    // No such connection: the kernel fell back on the listener that its next segment would meet.
+    if (peer.inode == 0 || peer.local.port != far.port) {
+      return PeerUid{};
+    }
+    return PeerUid{.holder = std::nullopt, .listener = peer.uid};
   }
   if (peer.local != far || peer.remote != near) {
     return std::nullopt;
   }
   if (peer.inode != 0) {
-    return KernelAnswer{peer.uid};
+    return PeerUid{.holder = peer.uid, .listener = std::nullopt};
   }
   // No program holds the socket yet. A connection waiting to be accepted, or one still a request
   // (a listener that defers accepting until data comes), reports owner 0, the superuser's:
@@ -195,14 +199,14 @@ std::optional<KernelAnswer> ask_kernel_for_peer(const TcpEnd& near, const TcpEnd
   case Asked::described:
     break;
   case Asked::none:
-    return KernelAnswer{};
+    return PeerUid{};
   case Asked::unsettled:
     return std::nullopt;
   }
   if (listener.state != kListening || listener.inode == 0 || listener.local.port != far.port) {
-    return KernelAnswer{};
+    return PeerUid{};
   }
-  return KernelAnswer{listener.uid};
+  return PeerUid{.holder = listener.uid, .listener = std::nullopt};
 }
 
 } // namespace palvane::platform

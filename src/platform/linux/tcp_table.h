@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/peer_uid.h"
 #include "platform/tcp_peer_owner.h"
 
 #include <optional>
@@ -23,15 +24,11 @@ std::optional<TcpTableRow> parse_tcp_table_row(std::string_view line);
 
 // The uid of the program that holds, or will accept, the socket at `far` whose peer is `near`,
 // from the text of one table. A socket not yet accepted belongs to whoever listens on its
-// address.
-std::optional<uid_t> peer_uid_in_tcp_table(std::string_view table, const TcpEnd& near,
-                                           const TcpEnd& far);
+// address; where no row holds the far end, that listener is named as the one to look to.
+PeerUid peer_uid_in_tcp_table(std::string_view table, const TcpEnd& near, const TcpEnd& far);
 
 // The same, read from /proc/net/tcp and /proc/net/tcp6: for a kernel or sandbox that will not
-// answer for the one socket. Nothing when neither table can be read or holds the connection.
-std::optional<uid_t> peer_uid_from_tables(const TcpEnd& near, const TcpEnd& far);
-
-// How an owner read from the table stands to this process's user `me`.
-PeerOwner classify_peer_owner(std::optional<uid_t> owner, uid_t me);
+// answer for the one socket. Neither uid when no table can be read or names either.
+PeerUid peer_uid_from_tables(const TcpEnd& near, const TcpEnd& far);
 
 } // namespace palvane::platform

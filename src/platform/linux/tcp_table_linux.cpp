@@ -80,6 +80,24 @@ std::vector<TcpTableRow> rows_of(std::string_view table) {
   return rows;
 }
 
+// The owner of the listener that takes connections to `far` in: the one on the very address wins
+// over one on every address, as the kernel chooses.
+std::optional<uid_t> listener_uid(const std::vector<TcpTableRow>& rows, const TcpEnd& far) {
+  std::optional<uid_t> any_address;
+  for (const TcpTableRow& row : rows) {
+    if (row.state != kListening || row.local.port != far.port) {
+      continue;
+    }
+    if (row.local.address == far.address) {
+      return row.uid;
+    }
+    if (is_unspecified(row.local) && !any_address) {
+      any_address = row.uid;
+    }
+  }
+  return any_address;
+}
+
 } // namespace
 
 std::optional<TcpTableRow> parse_tcp_table_row(std::string_view line) {
@@ -98,62 +116,36 @@ std::optional<TcpTableRow> parse_tcp_table_row(std::string_view line) {
   return TcpTableRow{*local, *remote, *state, *uid, *inode};
 }
 
-std::optional<uid_t> peer_uid_in_tcp_table(std::string_view table, const TcpEnd& near,
-                                           const TcpEnd& far) {
+PeerUid peer_uid_in_tcp_table(std::string_view table, const TcpEnd& near, const TcpEnd& far) {
   const auto rows = rows_of(table);
-  const TcpTableRow* peer = nullptr;
   for (const TcpTableRow& row : rows) {
     if (row.local == far && row.remote == near) {
-      peer = &row;
-      break;
+      // Queued, not accepted: whoever accepts it reads what is sent.
+      return {.holder = row.inode != 0 ? std::optional(row.uid) : listener_uid(rows, far),
+              .listener = std::nullopt};
     }
   }
-  if (peer == nullptr) {
-    return std::nullopt;
-  }
-  if (peer->inode != 0) {
-    return peer->uid;
-  }
-  // Queued, not accepted: whoever accepts it reads what is sent. The listener on the very
-  // address wins over one on every address, as the kernel chooses.
-  std::optional<uid_t> any_address;
-  for (const TcpTableRow& row : rows) {
-    if (row.state != kListening || row.local.port != far.port) {
-      continue;
-    }
-    if (row.local.address == far.address) {
-      return row.uid;
-    }
-    if (is_unspecified(row.local) && !any_address) {
-      any_address = row.uid;
-    }
-  }
-  return any_address;
+  return {.holder = std::nullopt, .listener = listener_uid(rows, far)};
 }
 
-std::optional<uid_t> peer_uid_from_tables(const TcpEnd& near, const TcpEnd& far) {
+PeerUid peer_uid_from_tables(const TcpEnd& near, const TcpEnd& far) {
   // The peer of an IPv4 connection is in the IPv4 table, or in the IPv6 one when it listens on
-  // both kinds of address.
+  // both kinds of address; a socket that holds it counts before a listener in either.
+  PeerUid unheld;
   for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     const auto text = read_whole_file(table, kMaxTableBytes);
     if (!text) {
       continue;
     }
-    if (const auto uid = peer_uid_in_tcp_table(*text, near, far)) {
-      return uid;
+    const PeerUid peer = peer_uid_in_tcp_table(*text, near, far);
+    if (peer.holder) {
+      return peer;
+    }
+    if (!unheld.listener) {
+      unheld = peer;
     }
   }
-  return std::nullopt;
-}
-
-PeerOwner classify_peer_owner(std::optional<uid_t> owner, uid_t me) {
-  if (!owner) {
-    return PeerOwner::unknown;
-  }
-  if (*owner == me) {
-    return PeerOwner::this_user;
-  }
-  return *owner == 0 ? PeerOwner::superuser : PeerOwner::another_user;
+  return unheld;
 }
 
 } // namespace palvane::platform

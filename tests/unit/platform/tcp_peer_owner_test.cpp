@@ -2,10 +2,13 @@
 #include "platform/linux/sock_diag.h"
 #include "platform/linux/tcp_table.h"
 #include "platform/tcp_peer_owner.h"
+#include "platform/tcp_reset.h"
 #include "support/other_user_listener.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -99,7 +102,8 @@ TEST_F(TcpTable, ThePeerIsTheAcceptedSocketOrWhoeverListensForIt) {
     const char* name;
     std::string peer; // the far end's row
     std::string listeners;
-    std::optional<uid_t> owner;
+    std::optional<uid_t> holder;
+    std::optional<uid_t> listener = std::nullopt;
   };
   const Case cases[] = {
       {"accepted", row("0100007F:1D1D", "0100007F:C350", "01", 1000, 501), "", 1000},
@@ -113,30 +117,46 @@ TEST_F(TcpTable, ThePeerIsTheAcceptedSocketOrWhoeverListensForIt) {
       {"half open", row("0100007F:1D1D", "0100007F:C350", "03", 0, 0), exact_listener, 4242},
       {"queued, no listener left", row("0100007F:1D1D", "0100007F:C350", "01", 0, 0), other_port,
        std::nullopt},
-      {"no such connection", "", exact_listener, std::nullopt},
+      // No row holds the far end: only the listener it would meet is told.
+      {"no such connection", "", exact_listener, std::nullopt, 4242},
+      {"no such connection, listener on every address", "", other_port + any_listener, std::nullopt,
+       4343},
+      {"no such connection, no listener", "", other_port, std::nullopt},
       {"only the way back", row("0100007F:1D1D", "0100007F:C351", "01", 1000, 502), exact_listener,
-       std::nullopt},
+       std::nullopt, 4242},
   };
   for (const Case& c : cases) {
     const std::string table = kHeading + mine + c.listeners + c.peer;
-    EXPECT_EQ(peer_uid_in_tcp_table(table, near, far), c.owner) << c.name;
+    EXPECT_EQ(peer_uid_in_tcp_table(table, near, far), (PeerUid{c.holder, c.listener})) << c.name;
   }
 }
 
 TEST(PeerOwnerRule, EachOwnerStandsAsItIs) {
   struct Case {
-    std::optional<uid_t> owner;
+    PeerUid peer;
     uid_t me;
     PeerOwner expected;
   };
   const Case cases[] = {
-      {1000, 1000, PeerOwner::this_user},    {0, 1000, PeerOwner::superuser},
-      {4242, 1000, PeerOwner::another_user}, {std::nullopt, 1000, PeerOwner::unknown},
-      {0, 0, PeerOwner::this_user},          {4242, 0, PeerOwner::another_user},
+      {{1000, std::nullopt}, 1000, PeerOwner::this_user},
+      {{0, std::nullopt}, 1000, PeerOwner::superuser},
+      {{4242, std::nullopt}, 1000, PeerOwner::another_user},
+      {{std::nullopt, std::nullopt}, 1000, PeerOwner::unknown},
+      {{0, std::nullopt}, 0, PeerOwner::this_user},
+      {{4242, std::nullopt}, 0, PeerOwner::another_user},
+      // Held by no socket: the listener that would take it in tells only whether to try again.
+      {{std::nullopt, 1000}, 1000, PeerOwner::not_yet_held},
+      {{std::nullopt, 0}, 1000, PeerOwner::not_yet_held},
+      {{std::nullopt, 4242}, 1000, PeerOwner::unknown},
+      {{std::nullopt, 4242}, 0, PeerOwner::unknown},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(classify_peer_owner(c.owner, c.me), c.expected)
-        << (c.owner ? std::to_string(*c.owner) : "unread") << " as seen by " << c.me;
+    const auto shown = [](std::optional<uid_t> uid) {
+      return uid ? std::to_string(*uid) : std::string("none");
+    };
+    EXPECT_EQ(classify_peer_owner(c.peer, c.me), c.expected)
+        << "holder " << shown(c.peer.holder) << ", listener " << shown(c.peer.listener)
+        << ", as seen by " << c.me;
   }
 }
 
@@ -152,6 +172,37 @@ TcpEnd end_of(const sockaddr_storage& address) {
   std::memcpy(end.address.data(), &in6.sin6_addr, 16);
   return end;
 }
+
+bool is_mapped_ipv4(const TcpEnd& end) {
+  return end.address[10] == 0xff && end.address[11] == 0xff &&
+         std::all_of(end.address.begin(), end.address.begin() + 10, [](auto b) { return b == 0; });
+}
+
+// A port of `like`'s address that a socket of this process holds without listening, so that no
+// connection or listener can be found there while it lives.
+struct UnlistenedPort {
+  explicit UnlistenedPort(const TcpEnd& like) : end(like) {
+    sockaddr_storage address{};
+    socklen_t size = 0;
+    if (is_mapped_ipv4(like)) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&address);
+      in->sin_family = AF_INET;
+      std::memcpy(&in->sin_addr, like.address.data() + 12, 4);
+      size = sizeof *in;
+    } else {
+      auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+      in6->sin6_family = AF_INET6;
+      std::memcpy(&in6->sin6_addr, like.address.data(), 16);
+      size = sizeof *in6;
+    }
+    socket = Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    end.port = static_cast<std::uint16_t>(testing::listening_port(socket.get()));
+  }
+
+  Descriptor socket;
+  TcpEnd end;
+};
 
 // A connection from this process to `host`:`port`, kept open, and its two ends.
 struct Connection {
@@ -218,9 +269,12 @@ TEST(LocalPeerOwner, AListenerOfThisProcessIsThisUsers) {
   EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::this_user);
 
   // A far end that no socket holds has no owner to tell.
-  TcpEnd nowhere = connection.far;
-  nowhere.port = static_cast<std::uint16_t>(nowhere.port ^ 1);
-  EXPECT_EQ(local_peer_owner(connection.near, nowhere), PeerOwner::unknown);
+  const UnlistenedPort nowhere(connection.far);
+  EXPECT_EQ(local_peer_owner(connection.near, nowhere.end), PeerOwner::unknown);
+  // At a listener of ours, a far end that no socket holds is worth a fresh connection.
+  TcpEnd stranger = connection.near;
+  stranger.port = static_cast<std::uint16_t>(stranger.port ^ 1);
+  EXPECT_EQ(local_peer_owner(stranger, connection.far), PeerOwner::not_yet_held);
 }
 
 TEST(LocalPeerOwner, AListenerOfAnotherAccountIsThatAccounts) {
@@ -250,6 +304,24 @@ TEST(LocalPeerOwner, AListenerOfAnotherAccountIsThatAccounts) {
     const Connection connection = connect_to(c.connect_to, other.port());
     EXPECT_EQ(local_peer_owner(connection.near, connection.far), PeerOwner::another_user);
   }
+}
+
+// Only the connection that both ends name is made to end with a reset, which its peer then reads.
+TEST(ResetWhenClosed, EndsOnlyTheNamedConnectionWithAReset) {
+  OwnListener listener("127.0.0.1", Accepts::at_once);
+  Connection connection = connect_to("127.0.0.1", listener.port);
+  listener.take();
+  TcpEnd elsewhere = connection.far;
+  elsewhere.port = static_cast<std::uint16_t>(elsewhere.port ^ 1);
+  EXPECT_FALSE(reset_when_closed(connection.socket.get(), connection.near, elsewhere));
+  EXPECT_FALSE(reset_when_closed(connection.socket.get(), connection.far, connection.near));
+  EXPECT_FALSE(reset_when_closed(listener.socket.get(), connection.near, connection.far));
+  ASSERT_TRUE(reset_when_closed(connection.socket.get(), connection.near, connection.far));
+
+  connection.socket.reset();
+  char byte = 0;
+  EXPECT_EQ(::read(listener.accepted.get(), &byte, 1), -1);
+  EXPECT_EQ(errno, ECONNRESET);
 }
 
 // The kernel's answer for the one socket and the tables read whole name the same owner.
@@ -293,18 +365,22 @@ TEST(LocalPeerOwner, TheKernelAndTheTablesAgree) {
     }
     // This process's user is the superuser where the tests run as root.
     const uid_t owner = c.another_account ? spare_uid : ::geteuid();
-    const auto answer = ask_kernel_for_peer(connection.near, connection.far);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->owner, owner);
-    EXPECT_EQ(peer_uid_from_tables(connection.near, connection.far), owner);
+    const PeerUid held{owner, std::nullopt};
+    EXPECT_EQ(ask_kernel_for_peer(connection.near, connection.far), held);
+    EXPECT_EQ(peer_uid_from_tables(connection.near, connection.far), held);
 
-    // A far end that no socket holds has no owner in either.
-    TcpEnd nowhere = connection.far;
-    nowhere.port = static_cast<std::uint16_t>(nowhere.port ^ 1);
-    const auto none = ask_kernel_for_peer(connection.near, nowhere);
-    ASSERT_TRUE(none);
-    EXPECT_EQ(none->owner, std::nullopt);
-    EXPECT_EQ(peer_uid_from_tables(connection.near, nowhere), std::nullopt);
+    // A far end that no socket holds, where nothing listens, has no owner in either.
+    const UnlistenedPort nowhere(connection.far);
+    EXPECT_EQ(ask_kernel_for_peer(connection.near, nowhere.end), PeerUid{});
+    EXPECT_EQ(peer_uid_from_tables(connection.near, nowhere.end), PeerUid{});
+
+    // Where one listens, both name only the listener: as for a handshake that a full queue
+    // dropped, which the kernel keeps as no more than a SYN cookie.
+    TcpEnd stranger = connection.near;
+    stranger.port = static_cast<std::uint16_t>(stranger.port ^ 1);
+    const PeerUid unheld{std::nullopt, owner};
+    EXPECT_EQ(ask_kernel_for_peer(stranger, connection.far), unheld);
+    EXPECT_EQ(peer_uid_from_tables(stranger, connection.far), unheld);
   }
 }
 
