@@ -2,10 +2,14 @@
 
 #include "net/local_peer.h"
 #include "net/redact.h"
+#include "platform/tcp_reset.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <memory>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace palvane::net {
@@ -18,20 +22,25 @@ using Clock = std::chrono::steady_clock;
 enum class Stop { none, redirect, head_only, too_long, sink, head_declined, unclear_length };
 
 struct Transfer {
-  Transfer(CURL* easy, const HopRequest& request)
-      : easy(easy), request(request), address(request.url.href_without_fragment()) {}
+  Transfer(CURL* easy, const HopRequest& request, std::chrono::milliseconds time_left)
+      : easy(easy), request(request), time_left(time_left),
+        address(request.url.href_without_fragment()) {}
 
   CURL* easy;
   const HopRequest& request;
-  std::string address; // what libcurl is given
+  std::chrono::milliseconds time_left; // for this connection's try
+  std::string address;                 // what libcurl is given
   std::vector<Header> fields;
   int status = 0;
   bool head_done = false;
   Clock::time_point head_arrived;
   Stop stop = Stop::none;
   std::string bytes;
-  std::exception_ptr caller_error; // thrown by a StreamBody callback
+  std::exception_ptr caller_error;    // thrown by a StreamBody callback
+  std::vector<curl_socket_t> sockets; // opened for this try, the connection's among them
+  bool peer_judged = false;
   std::optional<NoResponse> refused_peer;
+  bool worth_reconnecting = false; // what refused_peer says of a fresh connection
 };
 
 std::string_view trim(std::string_view text) {
@@ -175,19 +184,45 @@ std::string endpoint_text(std::string_view ip, int port) {
   return host + ":" + std::to_string(port);
 }
 
+int on_socket_opened(void* user, curl_socket_t socket, curlsocktype) {
+  static_cast<Transfer*>(user)->sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+// An aborted transfer closes its connection, so it is never used again. One that a fresh
+// connection may replace is reset, so that it does not take a place in the listener's queue.
+void drop_for_a_fresh_one(const Transfer& transfer, const ConnectionEnds& ends) {
+  const auto tcp = tcp_ends(ends);
+  if (!tcp) {
+    return;
+  }
+  for (const curl_socket_t socket : transfer.sockets) {
+    if (platform::reset_when_closed(static_cast<std::intptr_t>(socket), tcp->near, tcp->far)) {
+      return;
+    }
+  }
+}
+
 // Called on the connection that will carry the request, once it is made or reused and before
 // any byte of the request is written: the peer judged is the one that would read it. With a
 // proxy set, libcurl connects to nothing else (NOPROXY is empty), so the request's own choice
 // tells which connection this is.
 int on_connected(void* user, char* primary_ip, char* local_ip, int primary_port, int local_port) {
   auto& transfer = *static_cast<Transfer*>(user);
+  transfer.peer_judged = true;
   const Route route = transfer.request.proxy ? Route::through_proxy : Route::direct;
-  const auto refusal = refuse_peer({primary_ip, primary_port, local_ip, local_port}, route);
+  const ConnectionEnds ends{primary_ip, primary_port, local_ip, local_port};
+  const auto refusal = refuse_peer(ends, route);
   if (!refusal) {
     return CURL_PREREQFUNC_OK;
   }
-  transfer.refused_peer = NoResponse{
-      *refusal, refused_peer_sentence(*refusal, endpoint_text(primary_ip, primary_port))};
+  transfer.refused_peer =
+      NoResponse{refusal->reason,
+                 refused_peer_sentence(refusal->reason, endpoint_text(primary_ip, primary_port))};
+  transfer.worth_reconnecting = refusal->worth_reconnecting;
+  if (refusal->worth_reconnecting) {
+    drop_for_a_fresh_one(transfer, ends);
+  }
   return CURL_PREREQFUNC_ABORT;
 }
 
@@ -256,7 +291,7 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  set(CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_left.count()));
+  set(CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.time_left.count()));
   set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   set(CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   if (result == CURLE_OK) {
@@ -272,6 +307,8 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
   set(CURLOPT_WRITEDATA, &transfer);
   set(CURLOPT_PREREQFUNCTION, on_connected);
   set(CURLOPT_PREREQDATA, &transfer);
+  set(CURLOPT_SOCKOPTFUNCTION, on_socket_opened);
+  set(CURLOPT_SOCKOPTDATA, &transfer);
   set(CURLOPT_HTTPHEADER, headers);
   if (request.user_agent) {
     set(CURLOPT_USERAGENT, request.user_agent->c_str());
@@ -339,14 +376,19 @@ Hop conclude(Transfer& transfer, CURLcode result, const char* errors) {
   return {std::move(response)};
 }
 
-} // namespace
+// One try on a connection of its own or from the cache.
+struct Try {
+  Hop hop;
+  bool peer_judged = false;
+  bool worth_reconnecting = false;
+};
 
-Hop run_hop(CURL* easy, const HopRequest& request) {
-  Transfer transfer{easy, request};
+Try try_hop(CURL* easy, const HopRequest& request, std::chrono::milliseconds time_left) {
+  Transfer transfer{easy, request, time_left};
   char errors[CURL_ERROR_SIZE] = {};
   auto headers = header_list(request.send, carries_payload(request.send));
   if (!headers) {
-    return {std::unexpected(NoResponse{NoResponse::Reason::failed, "Out of memory."})};
+    return {{std::unexpected(NoResponse{NoResponse::Reason::failed, "Out of memory."})}};
   }
   curl_easy_reset(easy);
   CURLcode setup = configure(easy, request, transfer, errors, headers->get());
@@ -357,11 +399,55 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
     std::rethrow_exception(transfer.caller_error);
   }
   if (setup != CURLE_OK) {
-    return {std::unexpected(
+    return {{std::unexpected(
         NoResponse{NoResponse::Reason::failed,
-                   "Could not set up the request: " + std::string{curl_easy_strerror(setup)}})};
+                   "Could not set up the request: " + std::string{curl_easy_strerror(setup)}})}};
   }
-  return conclude(transfer, result, errors);
+  return {conclude(transfer, result, errors), transfer.peer_judged, transfer.worth_reconnecting};
+}
+
+// Between fresh connections to a listener whose queue is full: short at first, as a queue may
+// drain in milliseconds, then longer. Each wait is drawn at random up to that pause, so that a
+// crowd of requests refused together does not come back together and fill the queue again.
+constexpr std::chrono::milliseconds kFirstReconnectPause{10};
+constexpr std::chrono::milliseconds kLongestReconnectPause{1000};
+
+std::chrono::milliseconds wait_up_to(std::chrono::milliseconds pause) {
+  thread_local std::minstd_rand draws{std::random_device{}()};
+  return std::chrono::milliseconds{
+      std::uniform_int_distribution<std::chrono::milliseconds::rep>{1, pause.count()}(draws)};
+}
+
+bool timed_out(const Outcome& outcome) {
+  return !outcome && outcome.error().reason == NoResponse::Reason::timed_out;
+}
+
+} // namespace
+
+Hop run_hop(CURL* easy, const HopRequest& request) {
+  using std::chrono::milliseconds;
+  const auto deadline = Clock::now() + request.time_left;
+  auto pause = kFirstReconnectPause;
+  // The last refusal of a connection that a fresh one might pass; it stands if none does in time.
+  std::optional<Hop> refused;
+  for (auto time_left = request.time_left; time_left > milliseconds::zero();
+       time_left = std::chrono::ceil<milliseconds>(deadline - Clock::now())) {
+    Try attempt = try_hop(easy, request, time_left);
+    if (refused && !attempt.peer_judged && timed_out(attempt.hop.outcome)) {
+      break; // the time ran out before a fresh connection was made
+    }
+    if (!attempt.worth_reconnecting) {
+      return std::move(attempt.hop);
+    }
+    refused = std::move(attempt.hop);
+    const auto left = deadline - Clock::now();
+    if (left <= kFirstReconnectPause) {
+      break;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(wait_up_to(pause), left / 2));
+    pause = std::min(pause * 2, kLongestReconnectPause);
+  }
+  return std::move(*refused);
 }
 
 } // namespace palvane::net

@@ -29,7 +29,9 @@ struct Hop {
   bool redirect = false;
 };
 
-// One HTTP exchange on the easy handle, which is reset first and keeps its connection cache.
+// One HTTP exchange on the easy handle, which is reset first and keeps its connection cache. A
+// connection to a listener of ours that holds it in no socket yet (its full queue dropped the
+// handshake) carries nothing and is replaced by fresh ones until one passes or the time is up.
 Hop run_hop(CURL* easy, const HopRequest& request);
 
 } // namespace palvane::net

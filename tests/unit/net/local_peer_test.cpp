@@ -4,8 +4,12 @@
 #include "support/other_user_listener.h"
 #include "support/parsed_url.h"
 #include "support/proxy_environment.h"
+#include "support/slow_accept_server.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace palvane::net {
 namespace {
@@ -33,32 +37,38 @@ TEST(LocalPeer, OnlyADirectConnectionThatStaysHereIsLookedUpAndItsOwnerDecides) 
     Route route;
     PeerOwner owner;
     bool looked_up;
-    std::optional<Reason> refusal;
+    std::optional<PeerRefusal> refusal;
   };
+  const PeerRefusal foreign{Reason::foreign_listener};
+  const PeerRefusal unverified{Reason::unverified_listener};
+  // Held by no socket yet, at a listener of ours: only a fresh connection may be sent on.
+  const PeerRefusal unheld{Reason::unverified_listener, true};
   const Case cases[] = {
       {"127.0.0.1", "127.0.0.1", direct, PeerOwner::this_user, true, std::nullopt},
       {"127.0.0.1", "127.0.0.1", direct, PeerOwner::superuser, true, std::nullopt},
-      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
-      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::unknown, true, Reason::unverified_listener},
-      {"127.45.6.7", "127.0.0.1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
-      {"::1", "::1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
-      {"::ffff:127.0.0.1", "::ffff:127.0.0.1", direct, PeerOwner::another_user, true,
-       Reason::foreign_listener},
-      {"0.0.0.0", "127.0.0.1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
-      {"::", "::1", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::another_user, true, foreign},
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::unknown, true, unverified},
+      {"127.0.0.1", "127.0.0.1", direct, PeerOwner::not_yet_held, true, unheld},
+      {"::1", "::1", direct, PeerOwner::not_yet_held, true, unheld},
+      {"127.45.6.7", "127.0.0.1", direct, PeerOwner::another_user, true, foreign},
+      {"::1", "::1", direct, PeerOwner::another_user, true, foreign},
+      {"::ffff:127.0.0.1", "::ffff:127.0.0.1", direct, PeerOwner::another_user, true, foreign},
+      {"0.0.0.0", "127.0.0.1", direct, PeerOwner::another_user, true, foreign},
+      {"::", "::1", direct, PeerOwner::another_user, true, foreign},
       // This computer's own network address: both ends are the same.
-      {"192.0.2.7", "192.0.2.7", direct, PeerOwner::another_user, true, Reason::foreign_listener},
+      {"192.0.2.7", "192.0.2.7", direct, PeerOwner::another_user, true, foreign},
       {"2001:db8::7", "2001:db8::7", direct, PeerOwner::this_user, true, std::nullopt},
       // Another computer.
       {"192.0.2.7", "192.0.2.1", direct, PeerOwner::another_user, false, std::nullopt},
       {"2001:db8::7", "2001:db8::1", direct, PeerOwner::unknown, false, std::nullopt},
       {"fe80::7%eth0", "fe80::1%eth0", direct, PeerOwner::unknown, false, std::nullopt},
       // Ends that cannot be told apart are not trusted.
-      {"", "", direct, PeerOwner::this_user, false, Reason::unverified_listener},
-      {"127.0.0.1", "", direct, PeerOwner::this_user, false, Reason::unverified_listener},
+      {"", "", direct, PeerOwner::this_user, false, unverified},
+      {"127.0.0.1", "", direct, PeerOwner::this_user, false, unverified},
       // The proxy the environment names carries the request, whoever runs it, wherever it is.
       {"127.0.0.1", "127.0.0.1", proxied, PeerOwner::another_user, false, std::nullopt},
       {"127.0.0.1", "127.0.0.1", proxied, PeerOwner::unknown, false, std::nullopt},
+      {"127.0.0.1", "127.0.0.1", proxied, PeerOwner::not_yet_held, false, std::nullopt},
       {"::1", "::1", proxied, PeerOwner::another_user, false, std::nullopt},
       {"192.0.2.7", "192.0.2.7", proxied, PeerOwner::another_user, false, std::nullopt},
   };
@@ -77,6 +87,34 @@ TEST(LocalPeer, TheSentenceNamesTheAddress) {
             "Another user's program is listening at 127.0.0.1:7437. Nothing was sent to it.");
   EXPECT_EQ(refused_peer_sentence(Reason::unverified_listener, "[::1]:7437"),
             "Could not tell whose program is listening at [::1]:7437. Nothing was sent to it.");
+}
+
+// A handshake that this user's full listen queue dropped leaves no socket to judge the connection
+// by; a fresh connection is, and every request is answered, each once.
+TEST(LocalPeer, ThisUsersServerWhoseQueueOverflowsAnswersEveryRequest) {
+  testing::SlowAcceptServer server(1, 10ms);
+  constexpr int crowd = 24;
+  std::atomic<int> answered = 0;
+  std::vector<std::string> failures(crowd);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < crowd; ++i) {
+    threads.emplace_back([&, i] {
+      const Outcome outcome = send_once(Request("GET", testing::parsed_url(server.url()), 30s));
+      if (outcome && outcome->body.bytes == "ok") {
+        ++answered;
+      } else if (!outcome) {
+        failures[i] = outcome.error().description;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(answered, crowd);
+  for (const std::string& failure : failures) {
+    EXPECT_EQ(failure, "");
+  }
+  EXPECT_EQ(server.requests(), crowd);
 }
 
 // However the address is written, another account's listener on loopback is sent nothing: not
