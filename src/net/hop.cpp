@@ -22,14 +22,16 @@ using Clock = std::chrono::steady_clock;
 enum class Stop { none, redirect, head_only, too_long, sink, head_declined, unclear_length };
 
 struct Transfer {
-  Transfer(CURL* easy, const HopRequest& request, std::chrono::milliseconds time_left)
-      : easy(easy), request(request), time_left(time_left),
+  Transfer(CURL* easy, const HopRequest& request, std::chrono::milliseconds time_left,
+           std::optional<std::chrono::milliseconds> connect_limit)
+      : easy(easy), request(request), time_left(time_left), connect_limit(connect_limit),
         address(request.url.href_without_fragment()) {}
 
   CURL* easy;
   const HopRequest& request;
   std::chrono::milliseconds time_left; // for this connection's try
-  std::string address;                 // what libcurl is given
+  std::optional<std::chrono::milliseconds> connect_limit;
+  std::string address; // what libcurl is given
   std::vector<Header> fields;
   int status = 0;
   bool head_done = false;
@@ -292,6 +294,9 @@ CURLcode configure(CURL* easy, const HopRequest& request, Transfer& transfer, ch
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.time_left.count()));
+  if (transfer.connect_limit) {
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.connect_limit->count()));
+  }
   set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   set(CURLOPT_PROXY_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   if (result == CURLE_OK) {
@@ -383,8 +388,9 @@ struct Try {
   bool worth_reconnecting = false;
 };
 
-Try try_hop(CURL* easy, const HopRequest& request, std::chrono::milliseconds time_left) {
-  Transfer transfer{easy, request, time_left};
+Try try_hop(CURL* easy, const HopRequest& request, std::chrono::milliseconds time_left,
+            std::optional<std::chrono::milliseconds> connect_limit) {
+  Transfer transfer{easy, request, time_left, connect_limit};
   char errors[CURL_ERROR_SIZE] = {};
   auto headers = header_list(request.send, carries_payload(request.send));
   if (!headers) {
@@ -411,6 +417,9 @@ Try try_hop(CURL* easy, const HopRequest& request, std::chrono::milliseconds tim
 // crowd of requests refused together does not come back together and fill the queue again.
 constexpr std::chrono::milliseconds kFirstReconnectPause{10};
 constexpr std::chrono::milliseconds kLongestReconnectPause{1000};
+// A fresh connection on this computer is made in microseconds, unless the full queue dropped its
+// SYN; the kernel would send that again only after a second, so it is given up sooner.
+constexpr std::chrono::milliseconds kReconnectLimit{250};
 
 std::chrono::milliseconds wait_up_to(std::chrono::milliseconds pause) {
   thread_local std::minstd_rand draws{std::random_device{}()};
@@ -432,14 +441,17 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
   std::optional<Hop> refused;
   for (auto time_left = request.time_left; time_left > milliseconds::zero();
        time_left = std::chrono::ceil<milliseconds>(deadline - Clock::now())) {
-    Try attempt = try_hop(easy, request, time_left);
+    Try attempt =
+        try_hop(easy, request, time_left, refused ? std::optional(kReconnectLimit) : std::nullopt);
     if (refused && !attempt.peer_judged && timed_out(attempt.hop.outcome)) {
-      break; // the time ran out before a fresh connection was made
-    }
-    if (!attempt.worth_reconnecting) {
+      if (Clock::now() >= deadline) {
+        break;
+      }
+    } else if (!attempt.worth_reconnecting) {
       return std::move(attempt.hop);
+    } else {
+      refused = std::move(attempt.hop);
     }
-    refused = std::move(attempt.hop);
     const auto left = deadline - Clock::now();
     if (left <= kFirstReconnectPause) {
       break;

@@ -117,6 +117,43 @@ TEST(LocalPeer, ThisUsersServerWhoseQueueOverflowsAnswersEveryRequest) {
   EXPECT_EQ(server.requests(), crowd);
 }
 
+// Another account's server whose queue overflows is never tried again, and gets nothing.
+TEST(LocalPeer, AnotherAccountsServerWhoseQueueOverflowsIsSentNothing) {
+  if (!testing::can_act_as_another_user()) {
+    GTEST_SKIP() << "acting as another account needs root";
+  }
+  // It never accepts, and its queue holds 17.
+  testing::OtherUserListener other("127.0.0.1", testing::Accepts::never);
+  constexpr int crowd = 24;
+  std::vector<std::optional<Reason>> reasons(crowd);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < crowd; ++i) {
+    threads.emplace_back([&, i] {
+      Request request(
+          "GET",
+          testing::parsed_url("http://127.0.0.1:" + std::to_string(other.port()) + "/sessions"),
+          2s);
+      request.headers.set("Authorization", "Bearer secret-of-this-user");
+      if (const Outcome outcome = send_once(request); !outcome) {
+        reasons[i] = outcome.error().reason;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  int refused = 0;
+  for (const std::optional<Reason>& reason : reasons) {
+    ASSERT_TRUE(reason) << "a request was answered";
+    // A connection the full queue left unmade runs out of time.
+    EXPECT_TRUE(*reason == Reason::foreign_listener || *reason == Reason::unverified_listener ||
+                *reason == Reason::timed_out);
+    refused += *reason != Reason::timed_out;
+  }
+  EXPECT_GE(refused, 17);
+  EXPECT_EQ(other.stop_and_count_bytes(), 0u);
+}
+
 // However the address is written, another account's listener on loopback is sent nothing: not
 // the credential, not the path.
 TEST(LocalPeer, AnotherAccountsListenerIsSentNothing) {
