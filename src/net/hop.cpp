@@ -444,6 +444,7 @@ Hop run_hop(CURL* easy, const HopRequest& request) {
     Try attempt =
         try_hop(easy, request, time_left, refused ? std::optional(kReconnectLimit) : std::nullopt);
     if (refused && !attempt.peer_judged && timed_out(attempt.hop.outcome)) {
+      // No fresh connection was made: its SYN was dropped, or the request's time is up.
       if (Clock::now() >= deadline) {
         break;
       }
