@@ -39,17 +39,15 @@ long ms_since(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// Runs every task on a thread of its own, all at once, and counts those that succeeded.
-int at_once(const std::vector<std::function<bool()>>& tasks) {
-  std::atomic<int> succeeded = 0;
+// Runs every task on a thread of its own, all at once, and waits for them all.
+void at_once(const std::vector<std::function<void()>>& tasks) {
   std::vector<std::thread> threads;
   for (const auto& task : tasks) {
-    threads.emplace_back([&] { succeeded += task() ? 1 : 0; });
+    threads.emplace_back(task);
   }
   for (std::thread& thread : threads) {
     thread.join();
   }
-  return succeeded;
 }
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
@@ -74,7 +72,7 @@ int main() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   int health_total = 0, cabinet_total = 0, curl_total = 0;
   for (int round = 1; round <= rounds; ++round) {
-    std::atomic<int> health = 0, cabinet = 0;
+    std::atomic<int> health = 0, cabinet = 0, curls = 0;
     long program_ms = 0, curl_ms = 0;
     std::mutex failure_mutex;
     std::string failure; // why a cabinet probe failed, if one did
@@ -82,13 +80,10 @@ int main() {
       const auto server = overflowing_server();
       const std::string endpoint = server.url("");
       const auto address = palvane::cabinets::ApiAddress::parse(endpoint);
-      std::vector<std::function<bool()>> tasks;
+      std::vector<std::function<void()>> tasks;
       for (int i = 0; i < health_probes; ++i) {
-        tasks.emplace_back([&] {
-          const bool ok = palvane::cabinets::palvane_health(endpoint).ok;
-          health += ok ? 1 : 0;
-          return ok;
-        });
+        tasks.emplace_back(
+            [&] { health += palvane::cabinets::palvane_health(endpoint).ok ? 1 : 0; });
       }
       for (int i = 0; i < cabinet_probes; ++i) {
         tasks.emplace_back([&] {
@@ -98,26 +93,24 @@ int main() {
             const std::lock_guard lock(failure_mutex);
             failure = *snapshot.error;
           }
-          return snapshot.ok;
         });
       }
       const auto started = Clock::now();
       at_once(tasks);
       program_ms = ms_since(started);
     }
-    int curls = 0;
     {
       const auto server = overflowing_server();
       const std::string address = server.url("/health");
       const auto started = Clock::now();
-      curls = at_once(std::vector<std::function<bool()>>(curl_requests,
-                                                         [&] { return curl_answered(address); }));
+      at_once(std::vector<std::function<void()>>(curl_requests,
+                                                 [&] { curls += curl_answered(address) ? 1 : 0; }));
       curl_ms = ms_since(started);
     }
     std::printf("round %2d: health probes %2d/%d, cabinet probes %2d/%d in %5ld ms; "
                 "libcurl %2d/%d in %5ld ms\n",
                 round, health.load(), health_probes, cabinet.load(), cabinet_probes, program_ms,
-                curls, curl_requests, curl_ms);
+                curls.load(), curl_requests, curl_ms);
     if (!failure.empty()) {
       std::printf("          a cabinet probe failed: %s\n", failure.c_str());
     }

@@ -35,15 +35,21 @@ std::optional<TcpEnd> end_of(const std::optional<Ipv6>& address, int port) {
   return TcpEnd{*address, static_cast<std::uint16_t>(port)};
 }
 
-} // namespace
-
-std::optional<TcpEnds> tcp_ends(const ConnectionEnds& ends) {
-  const auto near = end_of(address_of(ends.local_ip), ends.local_port);
-  const auto far = end_of(address_of(ends.primary_ip), ends.primary_port);
+std::optional<TcpEnds> ends_of(const std::optional<Ipv6>& near_address, int near_port,
+                               const std::optional<Ipv6>& far_address, int far_port) {
+  const auto near = end_of(near_address, near_port);
+  const auto far = end_of(far_address, far_port);
   if (!near || !far) {
     return std::nullopt;
   }
   return TcpEnds{*near, *far};
+}
+
+} // namespace
+
+std::optional<TcpEnds> tcp_ends(const ConnectionEnds& ends) {
+  return ends_of(address_of(ends.local_ip), ends.local_port, address_of(ends.primary_ip),
+                 ends.primary_port);
 }
 
 std::optional<PeerRefusal> refuse_peer(const ConnectionEnds& ends, Route route,
@@ -60,7 +66,7 @@ std::optional<PeerRefusal> refuse_peer(const ConnectionEnds& ends, Route route,
   if (far_address && near_address && !stays_here) {
     return std::nullopt;
   }
-  const auto tcp = tcp_ends(ends);
+  const auto tcp = ends_of(near_address, ends.local_port, far_address, ends.primary_port);
   const PeerOwner owner = tcp ? owner_of(tcp->near, tcp->far) : PeerOwner::unknown;
   switch (owner) {
   case PeerOwner::this_user:

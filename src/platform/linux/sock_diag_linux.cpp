@@ -1,7 +1,7 @@
 #include "platform/linux/descriptor.h"
 #include "platform/linux/sock_diag.h"
+#include "platform/linux/socket_address.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
@@ -18,11 +18,6 @@ namespace {
 
 // TCP_LISTEN, as socket diagnostics report a listener.
 constexpr std::uint8_t kListening = 10;
-
-bool is_mapped_ipv4(const TcpEnd& end) {
-  constexpr std::array<std::uint8_t, 12> prefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  return std::equal(prefix.begin(), prefix.end(), end.address.begin());
-}
 
 // One socket as the kernel described it.
 struct Described {

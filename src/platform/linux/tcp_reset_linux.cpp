@@ -1,7 +1,6 @@
+#include "platform/linux/socket_address.h"
 #include "platform/tcp_reset.h"
 
-#include <cstring>
-#include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
 
@@ -17,21 +16,7 @@ std::optional<TcpEnd> end_of(int socket, EndOfSocket read_end) {
   if (read_end(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     return std::nullopt;
   }
-  TcpEnd end;
-  if (address.ss_family == AF_INET) {
-    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
-    end.address[10] = end.address[11] = 0xff;
-    std::memcpy(end.address.data() + 12, &in.sin_addr, 4);
-    end.port = ntohs(in.sin_port);
-    return end;
-  }
-  if (address.ss_family == AF_INET6) {
-    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
-    std::memcpy(end.address.data(), &in6.sin6_addr, 16);
-    end.port = ntohs(in6.sin6_port);
-    return end;
-  }
-  return std::nullopt;
+  return tcp_end_of(address);
 }
 
 } // namespace

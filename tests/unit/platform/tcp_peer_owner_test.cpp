@@ -1,15 +1,14 @@
 #include "platform/linux/descriptor.h"
 #include "platform/linux/sock_diag.h"
+#include "platform/linux/socket_address.h"
 #include "platform/linux/tcp_table.h"
 #include "platform/tcp_peer_owner.h"
 #include "platform/tcp_reset.h"
 #include "support/other_user_listener.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <netinet/in.h>
@@ -161,42 +160,19 @@ TEST(PeerOwnerRule, EachOwnerStandsAsItIs) {
 }
 
 TcpEnd end_of(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) {
-    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
-    TcpEnd end = v4(0, 0, 0, 0, ntohs(in.sin_port));
-    std::memcpy(end.address.data() + 12, &in.sin_addr, 4);
-    return end;
-  }
-  const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
-  TcpEnd end{{}, ntohs(in6.sin6_port)};
-  std::memcpy(end.address.data(), &in6.sin6_addr, 16);
-  return end;
-}
-
-bool is_mapped_ipv4(const TcpEnd& end) {
-  return end.address[10] == 0xff && end.address[11] == 0xff &&
-         std::all_of(end.address.begin(), end.address.begin() + 10, [](auto b) { return b == 0; });
+  return tcp_end_of(address).value_or(TcpEnd{});
 }
 
 // A port of `like`'s address that a socket of this process holds without listening, so that no
 // connection or listener can be found there while it lives.
 struct UnlistenedPort {
   explicit UnlistenedPort(const TcpEnd& like) : end(like) {
-    sockaddr_storage address{};
-    socklen_t size = 0;
-    if (is_mapped_ipv4(like)) {
-      auto* in = reinterpret_cast<sockaddr_in*>(&address);
-      in->sin_family = AF_INET;
-      std::memcpy(&in->sin_addr, like.address.data() + 12, 4);
-      size = sizeof *in;
-    } else {
-      auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
-      in6->sin6_family = AF_INET6;
-      std::memcpy(&in6->sin6_addr, like.address.data(), 16);
-      size = sizeof *in6;
-    }
-    socket = Descriptor(::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    TcpEnd any_port = like;
+    any_port.port = 0;
+    const SocketAddress address = socket_address_of(any_port);
+    socket = Descriptor(::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address.address), address.size), 0);
     end.port = static_cast<std::uint16_t>(testing::listening_port(socket.get()));
   }
 
